@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Opens an address with the desktop's handler. Tests replace the opener to record the calls.
+using UrlOpenerFn = void (*)(const std::string& url);
+
+void OpenUrl(const std::string& url);
+// Installs another opener; nullptr restores the desktop's. Returns the previous one.
+UrlOpenerFn SetUrlOpener(UrlOpenerFn opener);
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+# Session protocol: launcher_protocol.

@@ -1,0 +1,1 @@
+# Hash dictionary, session server and file service tests.

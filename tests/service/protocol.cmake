@@ -1,0 +1,1 @@
+# Session protocol tests.
