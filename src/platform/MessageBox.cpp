@@ -18,13 +18,12 @@ bool RoutedToStderr() {
 MessageBoxAnswer AnswerFromEnvironment() {
     const char* answer = std::getenv("LAUNCHER_MESSAGEBOX_ANSWER");
     return answer != nullptr && std::strcmp(answer, "cancel") == 0 ? MessageBoxAnswer::Cancel
-                                                                    : MessageBoxAnswer::Ok;
+                                                                   : MessageBoxAnswer::Ok;
 }
 
 }  // namespace
 
-MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title,
-                                unsigned flags) {
+MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title, unsigned flags) {
     if (RoutedToStderr() || qApp == nullptr) {
         std::fprintf(stderr, "%s\t%s\n", title.c_str(), text.c_str());
         std::fflush(stderr);
@@ -35,7 +34,7 @@ MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& titl
     if (flags & MessageBoxOkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton((flags & MessageBoxDefaultButton2) ? QMessageBox::Cancel
-                                                                 : QMessageBox::Ok);
+                                                                : QMessageBox::Ok);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

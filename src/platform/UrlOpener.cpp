@@ -16,7 +16,9 @@ std::atomic<UrlOpenerFn> g_opener{OpenWithDesktop};
 
 }  // namespace
 
-void OpenUrl(const std::string& url) { g_opener.load()(url); }
+void OpenUrl(const std::string& url) {
+    g_opener.load()(url);
+}
 
 UrlOpenerFn SetUrlOpener(UrlOpenerFn opener) {
     return g_opener.exchange(opener != nullptr ? opener : OpenWithDesktop);

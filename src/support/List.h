@@ -69,7 +69,8 @@ protected:
         if (m_count + other.m_count > m_capacity) {
             SetCapacity(m_count + other.m_count);
         }
-        std::memcpy(m_items + m_count, other.m_items, sizeof(T*) * static_cast<size_t>(other.m_count));
+        std::memcpy(m_items + m_count, other.m_items,
+                    sizeof(T*) * static_cast<size_t>(other.m_count));
         m_count += other.m_count;
     }
 

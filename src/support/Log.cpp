@@ -50,7 +50,9 @@ int FormatInto(wchar_t* buffer, int capacity, const wchar_t* format, va_list arg
 
 }  // namespace
 
-LogSink SetLogSink(LogSink sink) { return g_sink.exchange(sink); }
+LogSink SetLogSink(LogSink sink) {
+    return g_sink.exchange(sink);
+}
 
 int Log(int level, const wchar_t* format, ...) {
     if (g_sink.load() == nullptr) {

@@ -5,7 +5,9 @@ namespace hoplib::string {
 namespace {
 constexpr char32_t Replacement = 0xFFFD;
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 }  // namespace
 
 std::wstring Utf8ToWide(std::string_view utf8) {

@@ -33,9 +33,13 @@ CAnsiString::CAnsiString(const char* text) {
     }
 }
 
-CAnsiString::~CAnsiString() { std::free(m_data); }
+CAnsiString::~CAnsiString() {
+    std::free(m_data);
+}
 
-void CAnsiString::Realloc(size_t bytes) { ReallocBuffer(m_data, bytes); }
+void CAnsiString::Realloc(size_t bytes) {
+    ReallocBuffer(m_data, bytes);
+}
 
 CWideString::CWideString(const wchar_t* text) {
     if (text != nullptr) {
@@ -45,9 +49,13 @@ CWideString::CWideString(const wchar_t* text) {
     }
 }
 
-CWideString::~CWideString() { std::free(m_data); }
+CWideString::~CWideString() {
+    std::free(m_data);
+}
 
-void CWideString::Realloc(size_t bytes) { ReallocBuffer(m_data, bytes); }
+void CWideString::Realloc(size_t bytes) {
+    ReallocBuffer(m_data, bytes);
+}
 
 CAnsiString* CWideString::ToAnsi(CAnsiString* target) const {
     if (target == nullptr) {

@@ -7,7 +7,9 @@
 namespace {
 
 uint32_t g_sample = 0;
-uint32_t FakeSample() { return g_sample; }
+uint32_t FakeSample() {
+    return g_sample;
+}
 
 TEST(TickCountTest, KeepsIncreasingAcrossTheWrap) {
     g_sample = 0xFFFFFF00u;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/IniReader.h"
+#include "settings/LauncherSettings.h"
+#include "settings/MappedFile.h"
+#include "settings/ZipReader.h"
+
+namespace settings {
+
+// Shows a start-up failure to the user (text, title), UTF-8.
+using ShowMessageFn = std::function<void(const std::string& text, const std::string& title)>;
+
+// The client's settings and the configuration package appended to its executable.
+class LauncherConfig {
+public:
+    // Messages go to the platform's message box unless another presenter is given.
+    LauncherConfig();
+    explicit LauncherConfig(ShowMessageFn showMessage);
+
+    // Opens the package appended to the running executable.
+    bool OpenPackage();
+    // Opens the package appended to the executable file at path.
+    bool OpenPackageFile(const std::string& path);
+
+    bool LoadIniFromPackage(const std::string& entryName);
+    bool LoadSettings();
+
+    const char* GetIniString(const char* section, const char* key, const char* defaultValue) const {
+        return m_ini.GetString(section, key, defaultValue);
+    }
+    int32_t GetIniInt(const char* section, const char* key, int32_t defaultValue) const {
+        return m_ini.GetInt(section, key, defaultValue);
+    }
+
+    const LauncherSettings& Settings() const { return m_settings; }
+    ZipArchive* Package() const { return m_package.get(); }
+
+    // Extracts a whole package entry (exact name); false when it is missing or unreadable.
+    bool ReadPackageEntry(const std::string& entryName, std::vector<unsigned char>& bytes) const;
+
+    // Decode a PNG entry; a missing entry shows "读取图片失败".
+    bool LoadPackageImage(const std::string& entryName, QImage& image) const;
+    bool LoadPackageBitmap(const std::string& entryName, QImage& bitmap) const;
+
+private:
+    void Fail(const char* text, const char* title = "启动失败") const;
+
+    ShowMessageFn m_showMessage;
+    MappedFile m_executable;
+    ZipArchivePtr m_package;
+    IniReader m_ini;
+    LauncherSettings m_settings;
+};
+
+// A copy of the rectangle of the source.
+QImage CropBitmap(const QImage& source, int x, int y, int width, int height);
+
+}  // namespace settings
