@@ -1,0 +1,36 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <string>
+
+#include "net/CustomWorkSocket.h"
+
+namespace hoplib::inet::socket {
+
+// One accepted connection of a CCustomServerSocket.
+class CCustomServerClientSocket : public CCustomWorkSocket {
+public:
+    static constexpr uint64_t IdleTimeoutMs = 30000;
+
+    // The work cycle, then OnIdleTimeout while the connection has been idle 30 s or more.
+    void Run() override;
+    virtual void OnIdleTimeout() {}
+
+    // Stores the address, its "%d.%d.%d.%d" text and the port in host order.
+    void SetPeerAddress(const sockaddr_in& peer);
+    const sockaddr_in& PeerAddress() const { return m_peerAddress; }
+    const std::wstring& PeerAddressText() const { return m_peerAddressText; }
+    int PeerPort() const { return m_peerPort; }
+
+    bool IdleCheck() const { return m_idleCheck; }
+    void SetIdleCheck(bool enabled) { m_idleCheck = enabled; }
+
+private:
+    sockaddr_in m_peerAddress{};
+    std::wstring m_peerAddressText;
+    int m_peerPort = 0;
+    bool m_idleCheck = true;
+};
+
+}  // namespace hoplib::inet::socket

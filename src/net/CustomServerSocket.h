@@ -1,0 +1,96 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+
+#include "net/CustomServerClientSocket.h"
+#include "net/CustomWorkSocket.h"
+#include "net/WakeEvent.h"
+#include "support/List.h"
+#include "support/Lock.h"
+
+namespace hoplib::inet::socket {
+
+// TCP server with an accept thread and one data thread that runs every connection's work cycle.
+class CCustomServerSocket : public CCustomWorkSocket {
+public:
+    using ClientList = container::CQueueList<CCustomServerClientSocket>;
+
+    static constexpr int CyclesPerPass = 5;
+    static constexpr uint64_t PassBudgetMs = 300;
+    static constexpr int PassRestMs = 20;
+    static constexpr int AcceptTimeoutMs = 3000;
+    static constexpr int ListenBacklog = 5;
+    static constexpr int ClientBufferBytes = 32768;
+
+    CCustomServerSocket();
+    // Derived servers call Stop in their own destructor, while their hooks still exist.
+    ~CCustomServerSocket() override;
+
+    void SetServiceName(const wchar_t* name);
+    void SetListenHost(const wchar_t* host);
+    void SetPort(int port);
+    const std::wstring& ServiceName() const { return m_serviceName; }
+    const std::wstring& ListenHost() const { return m_listenHost; }
+    int Port() const { return m_port; }
+    bool IsStopped() const { return m_stopped.load(); }
+
+    // Binds, listens and starts the accept thread. True also when already started. A failed
+    // Start is undone by Stop.
+    bool Start();
+    void Stop();
+    // Starts serving the accepted connections.
+    bool StartDataThread();
+    // Any thread: ends the data thread's current wait so its next pass starts at once.
+    void Wake();
+
+    // ProcessClients, then OnPeriodic.
+    void Run() override;
+
+    // Called on the accept thread; returns a connected client owning the socket, or nullptr.
+    virtual CCustomServerClientSocket* CreateClientSocket(int socketHandle,
+                                                          const sockaddr_in& peer) = 0;
+    virtual void DestroyClientSocket(CCustomServerClientSocket* client);
+    virtual void OnThreadStart() {}
+    virtual void OnThreadEnd() {}
+    virtual void OnClientAccepted(CCustomServerClientSocket* /*client*/) {}
+    virtual bool CanStartAccept() { return true; }
+    virtual void OnStopped() {}
+    // Runs every connection from the newest to the oldest and removes the closed ones.
+    virtual void ProcessClients();
+    virtual void CloseAllClients();
+
+protected:
+    // Main side after Merge belongs to the data thread.
+    ClientList& Clients() { return m_clients; }
+
+private:
+    void AcceptThreadRoutine();
+    void DataThreadRoutine();
+    // The paced rest between passes: returns when a connection is ready, on Wake, or after
+    // timeoutMs.
+    void WaitForActivity(int timeoutMs);
+    void JoinThread(std::thread& thread);
+
+    std::atomic<bool> m_stopped{true};
+    std::atomic<bool> m_acceptEnded{true};
+    std::wstring m_serviceName;
+    std::wstring m_listenHost = L"0.0.0.0";
+    int m_port = 0;
+    std::thread m_acceptThread;
+    std::thread m_dataThread;
+    sync::lock::CCSLock m_clientLock;
+    ClientList m_clients;
+    CWakeEvent m_wake;
+    CWakeEvent m_stopEvent;
+    std::vector<pollfd> m_pollSet;
+};
+
+}  // namespace hoplib::inet::socket

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hoplib::inet::socket {
+
+class CSendPacketPool;
+
+// One outgoing buffer of a pool. Its bytes run from MemoryBegin to DataEnd; Position is the write
+// cursor while it is filled and the send cursor once queued.
+class CDataPacket {
+public:
+    explicit CDataPacket(CSendPacketPool* owner) : m_owner(owner) {}
+    ~CDataPacket();
+    CDataPacket(const CDataPacket&) = delete;
+    CDataPacket& operator=(const CDataPacket&) = delete;
+
+    uint8_t* MemoryBegin() const { return m_memoryBegin; }
+    uint8_t* DataEnd() const { return m_dataEnd; }
+    uint8_t* Position() const { return m_position; }
+    size_t Size() const { return static_cast<size_t>(m_dataEnd - m_memoryBegin); }
+    size_t Capacity() const { return static_cast<size_t>(m_memoryEnd - m_memoryBegin); }
+    size_t PendingBytes() const { return static_cast<size_t>(m_dataEnd - m_position); }
+    CSendPacketPool* Owner() const { return m_owner; }
+
+    // Grows to the smallest multiple of 256 above bytes when it holds fewer; data is kept.
+    void Reserve(size_t bytes);
+    // Appends at the data end and moves the write cursor behind the new bytes.
+    void Append(const void* data, size_t count);
+    // Overwrites bytes already written, at offset from the start.
+    void Overwrite(size_t offset, const void* data, size_t count);
+    // Empty again: cursor and data end back at the start; the memory stays.
+    void Reset();
+    void RewindToSend() { m_position = m_memoryBegin; }
+    void AdvanceSent(size_t count) { m_position += count; }
+    void ReleaseMemory();
+
+private:
+    uint8_t* m_memoryBegin = nullptr;
+    uint8_t* m_memoryEnd = nullptr;
+    uint8_t* m_position = nullptr;
+    uint8_t* m_dataEnd = nullptr;
+    CSendPacketPool* m_owner;
+};
+
+}  // namespace hoplib::inet::socket
