@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "RunProcess.h"
+#include "TestPackage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> HeadlessBoxes = {"LAUNCHER_MESSAGEBOX=stderr",
+                                                "QT_QPA_PLATFORM=offscreen"};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string TinyPng() {
+    // 1x1 transparent PNG.
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F,
+        0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00,
+        0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49,
+        0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(png), sizeof png);
+}
+
+// A package folder with the given cg.txt; main1.png only when withPicture.
+fs::path PackageFolder(const testpkg::TempDir& dir, const std::string& cgText, bool withPicture) {
+    fs::path folder = dir.Path() / "package";
+    fs::remove_all(folder);
+    WriteFile(folder / "config/cg.txt", cgText);
+    if (withPicture) {
+        WriteFile(folder / "config/main1.png", TinyPng());
+    }
+    return folder;
+}
+
+testrun::Result Pack(const fs::path& package, const fs::path& output) {
+    return testrun::Run({testrun::BinPath("launcher-pack"), testrun::BinPath("Launcher"),
+                         package.string(), "-o", output.string()});
+}
+
+TEST(LauncherStartupTest, BareClientReportsMissingPackage) {
+    testrun::Result result = testrun::Run({testrun::BinPath("Launcher")}, HeadlessBoxes);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.err, "启动失败\t没有附加配置文件,请打包配置文件\n");
+}
+
+TEST(LauncherStartupTest, EachStartupFailureShowsItsMessage) {
+    testpkg::TempDir dir;
+    struct Case {
+        std::string cgText;
+        bool withPicture;
+        std::string expectedErr;
+    };
+    const Case cases[] = {
+        {"[global]\nlinkCount=1\naesKey=short\n", true, "load fail\tlen error\n"},
+        {"[global]\nlinkCount=0\n", true, ""},
+        {"[global]\nlinkCount=1\n", false, "启动失败\t读取图片失败\n"},
+    };
+    for (const Case& c : cases) {
+        fs::path client = dir.Path() / "client";
+        fs::remove(client);
+        ASSERT_EQ(Pack(PackageFolder(dir, c.cgText, c.withPicture), client).exitCode, 0);
+        testrun::Result result = testrun::Run({client.string()}, HeadlessBoxes);
+        EXPECT_NE(result.exitCode, 0) << c.cgText;
+        EXPECT_EQ(result.err, c.expectedErr) << c.cgText;
+    }
+}
+
+TEST(LauncherStartupTest, PackedDemoClientStartsAndListsItsPackage) {
+    testpkg::TempDir dir;
+    fs::path demo = fs::path(std::getenv("LAUNCHER_SOURCE_DIR")) / "demo/package";
+    fs::path client = dir.Path() / "Launcher";
+    testrun::Result packed = Pack(demo, client);
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+
+    testrun::Result listed = testrun::Run({testrun::BinPath("launcher-pack"), "--list", client.string()});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_NE(listed.out.find("config/cg.txt"), std::string::npos);
+    EXPECT_NE(listed.out.find("config/main1.png"), std::string::npos);
+
+    testrun::Result started = testrun::Run({client.string()}, HeadlessBoxes);
+    EXPECT_EQ(started.exitCode, 0) << started.err;
+    EXPECT_EQ(started.err, "");
+}
+
+TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
+    testpkg::TempDir dir;
+    fs::path good = PackageFolder(dir, "[global]\nlinkCount=1\n", true);
+    fs::path packed = dir.Path() / "packed";
+    ASSERT_EQ(Pack(good, packed).exitCode, 0);
+
+    fs::path noSettings = dir.Path() / "empty-package";
+    WriteFile(noSettings / "config/main1.png", TinyPng());
+    fs::path out = dir.Path() / "out";
+
+    const std::vector<std::string> refused[] = {
+        {testrun::BinPath("launcher-pack"), packed.string(), good.string(), "-o", out.string()},
+        {testrun::BinPath("launcher-pack"), testrun::BinPath("Launcher"), noSettings.string(),
+         "-o", out.string()},
+        {testrun::BinPath("launcher-pack"), packed.string(), good.string(), "-o", packed.string()},
+    };
+    for (const auto& command : refused) {
+        testrun::Result result = testrun::Run(command);
+        EXPECT_NE(result.exitCode, 0) << command[1];
+        EXPECT_FALSE(result.err.empty());
+        EXPECT_FALSE(fs::exists(out));
+    }
+
+    // A packed .zip file is accepted like a folder.
+    fs::path zip = dir.Path() / "package.zip";
+    WriteFile(zip, testpkg::Zip({{"config/cg.txt", "[global]\nlinkCount=1\n"}}));
+    EXPECT_EQ(Pack(zip, out).exitCode, 0);
+    EXPECT_EQ(testrun::Run({testrun::BinPath("launcher-pack"), "--list", out.string()}).exitCode, 0);
+}
+
+}  // namespace

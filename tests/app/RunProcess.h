@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testrun {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with extra environment entries ("NAME=value") and captures its output.
+Result Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
+// A built executable of build/bin.
+std::string BinPath(const std::string& name);
+
+}  // namespace testrun
