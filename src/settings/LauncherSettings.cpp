@@ -1,5 +1,6 @@
 #include "settings/LauncherSettings.h"
 
+#include <cstdio>
 #include <string>
 
 #include "settings/IniReader.h"
