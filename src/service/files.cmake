@@ -1,1 +1,16 @@
-# Hash dictionary, session server and file service: launcher_service.
+# Hash dictionary, session server and file service.
+
+# The dictionary side stands alone so the content publisher and the update flow can use it
+# without the network.
+add_library(launcher_hashdict STATIC
+    FileHash.cpp
+    HashDictionary.cpp
+    HashedSuffixes.cpp
+    HashKey.cpp
+)
+target_include_directories(launcher_hashdict PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(launcher_hashdict PUBLIC launcher_scramble launcher_support ZLIB::ZLIB)
+
+add_library(launcher_moviecipher STATIC GameMovieCipher.cpp)
+target_include_directories(launcher_moviecipher PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(launcher_moviecipher PUBLIC OpenSSL::Crypto)

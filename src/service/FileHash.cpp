@@ -1,0 +1,83 @@
+#include "service/FileHash.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string_view>
+
+#include "service/HashedSuffixes.h"
+#include "service/ScrambleHead.h"
+#include "support/Stream.h"
+
+namespace service {
+namespace {
+
+constexpr int64_t HashChunkBytes = 1024;
+
+int32_t HashFileContent(const wchar_t* path, bool scrambled) {
+    hoplib::stream::CFileStream file(path, hoplib::stream::ModeOpenReadWrite);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    unsigned char chunk[HashChunkBytes];
+    bool first = true;
+    for (;;) {
+        int64_t got = file.Read(chunk, HashChunkBytes);
+        if (got <= 0) {
+            break;
+        }
+        if (first && scrambled) {
+            ScrambleHead(chunk, static_cast<size_t>(std::min<int64_t>(got, ScrambledHeadBytes)));
+        }
+        first = false;
+        crc = crc32(crc, chunk, static_cast<uInt>(got));
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(crc));
+}
+
+int32_t HashFileSize(const wchar_t* path) {
+    hoplib::stream::CFileStream file(path, hoplib::stream::ModeOpenReadWrite);
+    if (file.Handle() < 0) {
+        return -1;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(file.GetSize()));
+}
+
+}  // namespace
+
+HashKind HashKindOf(const wchar_t* path) {
+    if (path == nullptr) {
+        return HashKind::None;
+    }
+    const wchar_t* dot = std::wcsrchr(path, L'.');
+    if (dot == nullptr) {
+        return HashKind::None;
+    }
+    return IsHashedSuffix(std::wstring_view(dot + 1)) ? HashKind::Content : HashKind::Size;
+}
+
+int32_t Crc32Of(const void* bytes, size_t size) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto* cursor = static_cast<const Bytef*>(bytes);
+    // crc32 takes 32-bit lengths; larger buffers are folded in pieces.
+    while (size > 0) {
+        auto piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+        crc = crc32(crc, cursor, piece);
+        cursor += piece;
+        size -= piece;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(crc));
+}
+
+int32_t FileHash(const wchar_t* path, const void* buffer, int64_t size, bool scrambled) {
+    HashKind kind = HashKindOf(path);
+    if (kind == HashKind::None) {
+        return 0;
+    }
+    if (buffer != nullptr && size > 0) {
+        return kind == HashKind::Content ? Crc32Of(buffer, static_cast<size_t>(size))
+                                         : static_cast<int32_t>(static_cast<uint32_t>(size));
+    }
+    return kind == HashKind::Content ? HashFileContent(path, scrambled) : HashFileSize(path);
+}
+
+}  // namespace service
