@@ -91,6 +91,7 @@ private:
     CWakeEvent m_wake;
     CWakeEvent m_stopEvent;
     std::vector<pollfd> m_pollSet;
+    std::vector<CCustomServerClientSocket*> m_pollClients;
 };
 
 }  // namespace hoplib::inet::socket

@@ -50,9 +50,6 @@ public:
     int BoundPort() const;
 
 private:
-    // Shared by Close and a receive or send that saw the peer close.
-    void CloseHandle();
-
     int m_handle = -1;
     sockaddr_in m_localAddress{};
     bool m_blocking = true;

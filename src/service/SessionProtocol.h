@@ -16,6 +16,7 @@ constexpr std::string_view Greeting = "ZHZX";
 constexpr std::string_view PolicyXml =
     "<?xml version=\"1.0\"?><cross-domain-policy><allow-access-from domain=\"*\" "
     "to-ports=\"*\"/></cross-domain-policy>";
+static_assert(PolicyXml.size() == 108);
 // u16 length, the XML, a zero byte.
 constexpr size_t PolicyReplyBytes = 2 + PolicyXml.size() + 1;
 

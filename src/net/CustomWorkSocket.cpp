@@ -1,0 +1,117 @@
+#include "net/CustomWorkSocket.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace hoplib::inet::socket {
+
+CCustomWorkSocket::CCustomWorkSocket() : m_tickSource(SystemTickSource()) {}
+
+CCustomWorkSocket::~CCustomWorkSocket() = default;
+
+void CCustomWorkSocket::SetTickSource(TickSource source) {
+    m_tickSource = std::move(source);
+}
+
+void CCustomWorkSocket::NotifyDisconnected() {
+    CCustomSocket::NotifyDisconnected();
+    m_landingBuffer->Clear();
+    m_processBuffer->Clear();
+    m_inputWaiting = false;
+}
+
+void CCustomWorkSocket::ProcessRecvData(CRecvBuffer& buffer) {
+    buffer.ConsumeAll();
+    HandOverBuffers();
+}
+
+void CCustomWorkSocket::Run() {
+    if (IsConnected()) {
+        ReceiveAvailable();
+        if (IsConnected()) {
+            m_inputWaiting = false;
+            ProcessRecvData(*m_processBuffer);
+        }
+    }
+    OnPeriodic();
+    if (IsConnected() && m_sendingEnabled && SendPending() > 0) {
+        m_lastActivityTick = Now();
+    }
+}
+
+void CCustomWorkSocket::ReceiveAvailable() {
+    if (!m_mayBeReadable) {
+        return;
+    }
+    uint64_t now = Now();
+    for (;;) {
+        if (m_landingBuffer->FreeBytes() < RecvGrowBytes) {
+            m_landingBuffer->Grow(RecvGrowBytes);
+        }
+        CRecvBuffer& landing = *m_landingBuffer;
+        int received = Recv(landing.Memory() + landing.DataLength(), RecvChunkBytes, 0);
+        if (received <= 0) {
+            if (received == -2) {
+                m_mayBeReadable = false;
+            }
+            return;
+        }
+        landing.Commit(static_cast<size_t>(received));
+        m_lastActivityTick = now;
+    }
+}
+
+void CCustomWorkSocket::HandOverBuffers() {
+    if (m_processBuffer->FullyConsumed()) {
+        std::swap(m_processBuffer, m_landingBuffer);
+        m_landingBuffer->Clear();
+        m_inputWaiting = m_processBuffer->DataLength() > 0;
+        return;
+    }
+    CRecvBuffer& landing = *m_landingBuffer;
+    if (landing.DataLength() == 0) {
+        return;
+    }
+    CRecvBuffer& process = *m_processBuffer;
+    process.Compact();
+    if (process.Capacity() <= process.DataLength() + landing.DataLength()) {
+        process.Grow(std::max(landing.DataLength() + 1, RecvGrowBytes));
+    }
+    process.Append(landing.Memory(), landing.DataLength());
+    landing.Clear();
+    m_inputWaiting = true;
+}
+
+int64_t CCustomWorkSocket::SendPending() {
+    m_sendQueue.Merge();
+    int64_t total = 0;
+    while (m_nextToSend < m_sendQueue.Count()) {
+        CDataPacket* packet = m_sendQueue[m_nextToSend];
+        size_t pending = packet->PendingBytes();
+        if (pending == 0) {
+            packet->Reset();
+            ++m_nextToSend;
+            continue;
+        }
+        int chunk = static_cast<int>(std::min<size_t>(pending, INT_MAX));
+        int sent = Send(packet->Position(), chunk, 0);
+        if (sent < 1) {
+            return total;
+        }
+        total += sent;
+        packet->AdvanceSent(static_cast<size_t>(sent));
+        if (sent < chunk) {
+            return total;
+        }
+    }
+    m_nextToSend = 0;
+    RecycleSentPackets();
+    return total;
+}
+
+bool CCustomWorkSocket::HasPendingSend() {
+    return m_sendQueue.Count() > 0;
+}
+
+}  // namespace hoplib::inet::socket
