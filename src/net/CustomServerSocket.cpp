@@ -211,6 +211,8 @@ void CCustomServerSocket::AcceptThreadRoutine() {
         if (error != 0) {
             LogError(error, L"无法将%ls套接字接受的连接调整发送缓冲区大小", name);
         }
+        // Replies are written whole, so holding back a small tail only adds latency.
+        client->SetNoDelay();
         OnClientAccepted(client);
         if (client->IsConnected()) {
             m_clients.Append(client);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -72,6 +73,14 @@ int CCustomSocket::SetRecvBufferSize(int bytes) {
 
 int CCustomSocket::SetSendBufferSize(int bytes) {
     if (::setsockopt(m_handle, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof(bytes)) == -1) {
+        return errno;
+    }
+    return 0;
+}
+
+int CCustomSocket::SetNoDelay() {
+    int enabled = 1;
+    if (::setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &enabled, sizeof(enabled)) == -1) {
         return errno;
     }
     return 0;

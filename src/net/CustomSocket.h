@@ -33,6 +33,8 @@ public:
     int SetBlocking(bool blocking);
     int SetRecvBufferSize(int bytes);
     int SetSendBufferSize(int bytes);
+    // Sends small writes at once instead of holding them back for the peer's acknowledgement.
+    int SetNoDelay();
     int Bind(const wchar_t* host, int port);
     int Listen(int backlog);
     // 0, -2 when no connection arrived within the time-out or wakeFd became readable, or the

@@ -1,1 +1,7 @@
 # Session protocol tests.
+launcher_add_test(protocol_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ProtocolConnectionTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProtocolReaderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProtocolWriterTest.cpp
+    LIBS net_test_support launcher_protocol)

@@ -1,0 +1,227 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SocketTestSupport.h"
+#include "TestServer.h"
+#include "net/CustomServerClientSocket.h"
+
+using hoplib::inet::socket::CCustomServerClientSocket;
+using hoplib::inet::socket::CRecvBuffer;
+using nettest::LogCapture;
+using nettest::TestPeer;
+using nettest::TestServer;
+using nettest::WaitUntil;
+
+namespace {
+
+constexpr size_t BigPacketBytes = 4 * 1024 * 1024;
+
+std::string Pattern(size_t bytes) {
+    std::string text(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) {
+        text[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    }
+    return text;
+}
+
+// What the connections saw, shared with the test thread.
+struct Probe {
+    std::atomic<int> disconnected{0};
+    std::atomic<int> destroyed{0};
+    std::atomic<int> idle{0};
+    std::atomic<int> shortSends{0};
+    std::mutex lock;
+    std::vector<std::string> processed;
+};
+
+// Echoes what arrives; "big" is answered with a 4 MiB packet followed by "tail".
+class EchoClient : public CCustomServerClientSocket {
+public:
+    explicit EchoClient(std::shared_ptr<Probe> probe) : m_probe(std::move(probe)) {}
+    ~EchoClient() override { ++m_probe->destroyed; }
+
+    void OnDisconnected() override { ++m_probe->disconnected; }
+    void OnIdleTimeout() override { ++m_probe->idle; }
+
+    int Send(const void* data, int size, int flags) override {
+        int sent = CCustomServerClientSocket::Send(data, size, flags);
+        if (sent == -2 || (sent >= 0 && sent < size)) {
+            ++m_probe->shortSends;
+        }
+        return sent;
+    }
+
+    void ProcessRecvData(CRecvBuffer& buffer) override {
+        if (buffer.UnconsumedLength() > 0) {
+            std::string text(reinterpret_cast<const char*>(buffer.Unconsumed()),
+                             buffer.UnconsumedLength());
+            {
+                std::lock_guard guard(m_probe->lock);
+                m_probe->processed.push_back(text);
+            }
+            if (text == "big") {
+                QueueText(Pattern(BigPacketBytes));
+                QueueText("tail");
+            } else {
+                QueueText(text);
+            }
+        }
+        buffer.ConsumeAll();
+        HandOverBuffers();
+    }
+
+private:
+    void QueueText(const std::string& text) {
+        auto* packet = AllocPacket();
+        packet->Append(text.data(), text.size());
+        QueuePacket(packet);
+    }
+
+    std::shared_ptr<Probe> m_probe;
+};
+
+class ServerSocketTest : public ::testing::Test {
+protected:
+    std::shared_ptr<Probe> probe = std::make_shared<Probe>();
+    TestServer server{[this] { return new EchoClient(probe); }};
+};
+
+// A listening socket on an ephemeral loopback port, to make that port busy.
+class BusyPort {
+public:
+    BusyPort() : m_handle(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_handle, 1);
+        socklen_t length = sizeof(address);
+        ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~BusyPort() { ::close(m_handle); }
+    int Port() const { return m_port; }
+
+private:
+    int m_handle;
+    int m_port = 0;
+};
+
+}  // namespace
+
+TEST_F(ServerSocketTest, ServesConnectionsAndStopClosesThem) {
+    int port = server.StartOnLoopback();
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(server.Start());
+    ASSERT_TRUE(server.StartDataThread());
+    TestPeer peer(port);
+    ASSERT_TRUE(peer.IsConnected());
+    peer.Send("hello");
+    EXPECT_EQ(peer.ReadExactly(5), "hello");
+
+    server.Stop();
+    EXPECT_TRUE(server.IsStopped());
+    EXPECT_TRUE(peer.WaitForClose());
+    EXPECT_EQ(probe->destroyed.load(), 1);
+}
+
+TEST_F(ServerSocketTest, ConnectionsAcceptedBeforeTheDataThreadAreServedNewestFirst) {
+    int port = server.StartOnLoopback();
+    ASSERT_NE(port, 0);
+    TestPeer first(port);
+    first.Send("first");
+    ASSERT_TRUE(WaitUntil([&] { return server.acceptedCount.load() == 1; }));
+    TestPeer second(port);
+    second.Send("second");
+    ASSERT_TRUE(WaitUntil([&] { return server.acceptedCount.load() == 2; }));
+
+    ASSERT_TRUE(server.StartDataThread());
+    EXPECT_EQ(first.ReadExactly(5), "first");
+    EXPECT_EQ(second.ReadExactly(6), "second");
+    std::lock_guard guard(probe->lock);
+    EXPECT_EQ(probe->processed, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST_F(ServerSocketTest, PeerCloseNotifiesOnceAndRemovesTheConnection) {
+    int port = server.StartOnLoopback();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.StartDataThread());
+    TestPeer peer(port);
+    peer.Send("x");
+    ASSERT_EQ(peer.ReadExactly(1), "x");
+    peer.Close();
+    ASSERT_TRUE(WaitUntil([&] { return probe->destroyed.load() == 1; }));
+    EXPECT_EQ(probe->disconnected.load(), 1);
+}
+
+TEST_F(ServerSocketTest, SendContinuesAtTheExactByteAfterAFullSocketBuffer) {
+    int port = server.StartOnLoopback();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.StartDataThread());
+    TestPeer peer(port, 4096);
+    peer.Send("big");
+    ASSERT_TRUE(WaitUntil([&] { return probe->shortSends.load() > 0; }));
+    std::string received = peer.ReadExactly(BigPacketBytes + 4);
+    ASSERT_EQ(received.size(), BigPacketBytes + 4);
+    EXPECT_TRUE(received.compare(0, BigPacketBytes, Pattern(BigPacketBytes)) == 0);
+    EXPECT_EQ(received.substr(BigPacketBytes), "tail");
+}
+
+TEST_F(ServerSocketTest, IdleConnectionTriggersTheHookEveryCycleAndStaysOpen) {
+    std::atomic<uint64_t> now{1000};
+    server.SetTickSource([&now] { return now.load(); });
+    int port = server.StartOnLoopback();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.StartDataThread());
+    TestPeer peer(port);
+    ASSERT_TRUE(WaitUntil([&] { return server.acceptedCount.load() == 1; }));
+
+    now = 1000 + CCustomServerClientSocket::IdleTimeoutMs - 1;
+    int cycles = server.cycleCount.load();
+    ASSERT_TRUE(WaitUntil([&] { return server.cycleCount.load() >= cycles + 3; }));
+    EXPECT_EQ(probe->idle.load(), 0);
+
+    now = 1000 + CCustomServerClientSocket::IdleTimeoutMs;
+    ASSERT_TRUE(WaitUntil([&] { return probe->idle.load() >= 2; }));
+    peer.Send("x");
+    EXPECT_EQ(peer.ReadExactly(1), "x");
+}
+
+TEST_F(ServerSocketTest, BusyPortFailsAtBindAndStopAllowsTheNextPort) {
+    LogCapture log;
+    BusyPort busy;
+    server.SetServiceName(L"FileSrv");
+    server.SetListenHost(L"localhost");
+    server.SetPort(busy.Port());
+    EXPECT_FALSE(server.Start());
+    EXPECT_TRUE(log.Contains(L"绑定FileSrv服务器套接字到localhost:" + std::to_wstring(busy.Port()) +
+                             L"失败"));
+    server.Stop();
+    EXPECT_TRUE(server.IsStopped());
+
+    int bound = 0;
+    for (int port = busy.Port() + 1; port < busy.Port() + 50 && bound == 0; ++port) {
+        server.SetPort(port);
+        if (server.Start()) {
+            bound = port;
+        } else {
+            server.Stop();
+        }
+    }
+    ASSERT_NE(bound, 0);
+    EXPECT_EQ(server.BoundPort(), bound);
+    ASSERT_TRUE(server.StartDataThread());
+    TestPeer peer(bound);
+    peer.Send("ok");
+    EXPECT_EQ(peer.ReadExactly(2), "ok");
+}
