@@ -96,7 +96,7 @@ ZipResult ExtractZipEntry(ZipArchive* archive, int index, void* buffer, uint32_t
         return RecordZipResult(ZipBadArguments);
     }
     ZipEntryReader& reader = archive->openEntry;
-    if (index != reader.Index()) {
+    if (index < 0 || index != reader.Index()) {
         reader.Close();
         if (index < 0 || index >= archive->directory.EntryCount()) {
             return RecordZipResult(ZipBadArguments);

@@ -5,15 +5,20 @@
 
 namespace settings {
 
-size_t ZipSource::Read(uint64_t position, void* out, size_t count) const {
+std::span<const unsigned char> ZipSource::View(uint64_t position, size_t count) const {
     if (position >= m_length) {
-        return 0;
+        return {};
     }
-    const size_t available = static_cast<size_t>(std::min<uint64_t>(count, m_length - position));
-    if (available > 0) {
-        std::memcpy(out, m_data + position, available);
+    const auto available = static_cast<size_t>(std::min<uint64_t>(count, m_length - position));
+    return {m_data + position, available};
+}
+
+size_t ZipSource::Read(uint64_t position, void* out, size_t count) const {
+    const std::span<const unsigned char> bytes = View(position, count);
+    if (!bytes.empty()) {
+        std::memcpy(out, bytes.data(), bytes.size());
     }
-    return available;
+    return bytes.size();
 }
 
 uint16_t ZipFieldCursor::Next16() {

@@ -1,1 +1,5 @@
-# ZIP reader tests.
+# ZIP reader and package locator tests.
+launcher_add_test(zip_tests
+    SOURCES ZipTestArchive.cpp ZipOpenTest.cpp ZipFindTest.cpp ZipExtractTest.cpp
+            ZipHostileTest.cpp PackageImageTest.cpp
+    LIBS launcher_zip ZLIB::ZLIB)
