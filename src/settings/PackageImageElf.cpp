@@ -38,10 +38,38 @@ struct ElfLayout {
     uint64_t segmentEntryMinBytes;
 };
 
-constexpr ElfLayout Layout32{52, 4,    0x1C, 0x20, 0x2A, 0x2C, 0x2E, 0x30,
-                             4,  0x10, 0x14, 0x1C, 40,   4,    0x10, 32};
-constexpr ElfLayout Layout64{64, 8,    0x20, 0x28, 0x36, 0x38, 0x3A, 0x3C,
-                             4,  0x18, 0x20, 0x2C, 64,   8,    0x20, 56};
+constexpr ElfLayout Layout32{.headerBytes = 52,
+                             .wordBytes = 4,
+                             .programOffsetField = 0x1C,
+                             .sectionOffsetField = 0x20,
+                             .programEntryBytesField = 0x2A,
+                             .programCountField = 0x2C,
+                             .sectionEntryBytesField = 0x2E,
+                             .sectionCountField = 0x30,
+                             .sectionTypeField = 4,
+                             .sectionOffsetInEntry = 0x10,
+                             .sectionSizeInEntry = 0x14,
+                             .sectionInfoInEntry = 0x1C,
+                             .sectionEntryMinBytes = 40,
+                             .segmentOffsetInEntry = 4,
+                             .segmentFileSizeInEntry = 0x10,
+                             .segmentEntryMinBytes = 32};
+constexpr ElfLayout Layout64{.headerBytes = 64,
+                             .wordBytes = 8,
+                             .programOffsetField = 0x20,
+                             .sectionOffsetField = 0x28,
+                             .programEntryBytesField = 0x36,
+                             .programCountField = 0x38,
+                             .sectionEntryBytesField = 0x3A,
+                             .sectionCountField = 0x3C,
+                             .sectionTypeField = 4,
+                             .sectionOffsetInEntry = 0x18,
+                             .sectionSizeInEntry = 0x20,
+                             .sectionInfoInEntry = 0x2C,
+                             .sectionEntryMinBytes = 64,
+                             .segmentOffsetInEntry = 8,
+                             .segmentFileSizeInEntry = 0x20,
+                             .segmentEntryMinBytes = 56};
 
 struct ElfTable {
     uint64_t offset = 0;
