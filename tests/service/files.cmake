@@ -3,3 +3,11 @@ launcher_add_test(service_hashdict_test
     SOURCES FileHashTest.cpp HashDictionaryTest.cpp HashKeyTest.cpp
     LIBS launcher_hashdict)
 launcher_add_test(service_moviecipher_test SOURCES GameMovieCipherTest.cpp LIBS launcher_moviecipher)
+
+add_library(service_test_support STATIC ContentServer.cpp LogLines.cpp)
+target_include_directories(service_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(service_test_support PUBLIC launcher_support Threads::Threads)
+
+launcher_add_test(service_session_test
+    SOURCES SessionServerTest.cpp SessionLingerTest.cpp FileServiceTest.cpp
+    LIBS launcher_service launcher_game_client service_test_support)

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "http/CCObject.h"
+#include "net/CustomServerSocket.h"
+
+namespace http {
+class CCurlHttpClient;
+class CCurlHttpResponse;
+}  // namespace http
+
+namespace service {
+
+class CSessionClient;
+
+// The local resource server: accepts game client connections on loopback and serves resource
+// files from the cache folder, fetching misses from the content server.
+class CSessionServer : public hoplib::inet::socket::CCustomServerSocket, public http::CCObject {
+public:
+    // Closed connections stay in the client list, inert, this long before they are deleted.
+    static constexpr uint64_t ClosedClientLingerMs = 300000;
+    static constexpr size_t LocalAddressUnits = 255;
+    static constexpr size_t ResourceAddressBytes = 127;
+    static constexpr int ReplySendBufferBytes = 262144;
+
+    CSessionServer();
+    ~CSessionServer() override;
+
+    // The client that fetches misses and whose completions the data thread delivers; it wakes
+    // the data thread whenever a completion arrives. Set before the data thread starts.
+    void SetHttpClient(http::CCurlHttpClient* client);
+    http::CCurlHttpClient* HttpClient() const { return m_httpClient; }
+
+    // Defaults of every new connection: the cache folder (at most 255 units) and the content
+    // server's base address (at most 127 bytes).
+    void SetLocalAddress(const wchar_t* address);
+    void SetResourceAddress(const char* address);
+    std::wstring LocalAddress();
+    std::string ResourceAddress();
+
+    // The server's part of the work cycle, then delivery of finished fetches.
+    void Run() override;
+    hoplib::inet::socket::CCustomServerClientSocket* CreateClientSocket(
+        int socketHandle, const sockaddr_in& peer) override;
+    void ProcessClients() override;
+    void OnClientAccepted(hoplib::inet::socket::CCustomServerClientSocket* client) override;
+
+    // Completion of a fetch: answered on the connection that asked, when it is still there.
+    void OnFileFetched(const http::CCurlHttpResponse& response);
+
+    // Scratch memory of the data thread for reading cached files.
+    std::vector<uint8_t>& ReadBuffer() { return m_readBuffer; }
+
+private:
+    CSessionClient* FindConnectedClient(int id);
+
+    http::CCurlHttpClient* m_httpClient = nullptr;
+    std::mutex m_addressLock;
+    std::wstring m_localAddress;
+    std::string m_resourceAddress;
+    std::vector<uint8_t> m_readBuffer;
+};
+
+}  // namespace service

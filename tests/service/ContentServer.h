@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace service::testing {
+
+// A small HTTP/1.1 server on an ephemeral loopback port that serves the files below a folder
+// (404 for anything else) and records every path asked for.
+class ContentServer {
+public:
+    explicit ContentServer(std::filesystem::path root);
+    ~ContentServer();
+    ContentServer(const ContentServer&) = delete;
+    ContentServer& operator=(const ContentServer&) = delete;
+
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:PORT/"
+    std::string BaseUrl() const;
+    std::vector<std::string> RequestedPaths();
+
+private:
+    void AcceptLoop();
+    void Serve(int connection);
+    std::string Answer(const std::string& path);
+
+    std::filesystem::path m_root;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptThread;
+    std::mutex m_lock;
+    std::vector<std::thread> m_connectionThreads;
+    std::vector<std::string> m_requested;
+};
+
+}  // namespace service::testing

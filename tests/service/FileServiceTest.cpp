@@ -1,0 +1,150 @@
+#include "service/FileService.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "ContentServer.h"
+#include "GameClient.h"
+#include "LogLines.h"
+#include "TempFolder.h"
+#include "http/CCurlHttpClient.h"
+#include "service/FileHash.h"
+#include "service/HashDictionary.h"
+#include "service/HashedSuffixes.h"
+#include "service/ScrambleHead.h"
+#include "support/Log.h"
+
+namespace service {
+namespace {
+
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::Wide;
+using testing::WriteFile;
+
+// A loopback listener that keeps its port busy.
+class BusyPort {
+public:
+    explicit BusyPort(int port) {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::listen(m_socket, 1) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~BusyPort() { ::close(m_socket); }
+    BusyPort(const BusyPort&) = delete;
+    BusyPort& operator=(const BusyPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+class FileServiceTest : public ::testing::Test {
+protected:
+    void TearDown() override { CFileService::Shutdown(); }
+};
+
+TEST_F(FileServiceTest, StartServerMovesPastBusyPorts) {
+    testing::LogLines log;
+    BusyPort first(0);
+    ASSERT_NE(first.Port(), 0);
+    // Also busy when another process holds it already.
+    BusyPort second(first.Port() + 1);
+
+    int port = CFileService::StartServer(first.Port());
+    EXPECT_GE(port, first.Port() + 2);
+    EXPECT_LT(port, first.Port() + CFileService::PortAttempts);
+    EXPECT_EQ(CFileService::ListeningPort(), port);
+    EXPECT_TRUE(log.Has(hoplib::LogLevelProgress, L"bind port " + std::to_wstring(port)));
+    EXPECT_TRUE(log.Has(hoplib::LogLevelError, L"绑定FileSrv服务器套接字到localhost:" +
+                                                   std::to_wstring(first.Port()) + L"失败"));
+}
+
+TEST_F(FileServiceTest, PortZeroBindsASystemChosenPortAndReturnsZero) {
+    EXPECT_EQ(CFileService::StartServer(0), 0);
+    EXPECT_GT(CFileService::ListeningPort(), 0);
+    EXPECT_TRUE(CFileService::StartProcessing());
+}
+
+TEST_F(FileServiceTest, ServerOperationsDoNothingWithoutAServer) {
+    EXPECT_FALSE(CFileService::StartProcessing());
+    EXPECT_EQ(CFileService::ListeningPort(), 0);
+    CFileService::SetLocalAddress(L"/tmp/");
+    CFileService::SetResourceAddress("http://127.0.0.1/");
+    EXPECT_EQ(CFileService::Server(), nullptr);
+}
+
+TEST_F(FileServiceTest, WriteWholeFileCreatesOrTruncatesAndFailsOnlyOnCreate) {
+    TempFolder folder;
+    const std::wstring path = Wide(folder / "movie.dat");
+    const std::string longer = "a longer first version";
+    ASSERT_TRUE(CFileService::WriteWholeFile(path.c_str(), longer.data(),
+                                             static_cast<int64_t>(longer.size())));
+    ASSERT_TRUE(CFileService::WriteWholeFile(path.c_str(), "short", 5));
+    EXPECT_EQ(ReadFile(folder / "movie.dat"), "short");
+    EXPECT_FALSE(CFileService::WriteWholeFile(Wide(folder / "no/such/folder.dat").c_str(), "x", 1));
+}
+
+TEST_F(FileServiceTest, ServesTheGameClientFromCacheAndContentServer) {
+    TempFolder cache;
+    TempFolder content;
+    testing::ContentServer contentServer(content.Path());
+    const std::string cachedPlain(4000, 'c');
+    std::string cachedFile = cachedPlain;
+    ScrambleHead(cachedFile.data(), cachedFile.size());
+    WriteFile(cache / "ui/cached.swf", cachedFile);
+    WriteFile(content / "ui/remote.swf", std::string(3000, 'r'));
+    std::string dictionary;
+    AppendDictionaryRecord(dictionary, "ui/cached.swf", Crc32Of(cachedPlain.data(), 4000));
+    AppendDictionaryRecord(dictionary, "ui/remote.swf",
+                           Crc32Of(std::string(3000, 'r').data(), 3000));
+    WriteFile(cache / "hashdict.txt", dictionary);
+
+    CFileService::SetHashedSuffixes(DefaultHashedSuffixes);
+    ASSERT_EQ(CFileService::StartServer(0), 0);
+    ASSERT_NE(http::CCurlHttpClient::Instance(), nullptr);
+    ASSERT_TRUE(http::CCurlHttpClient::Instance()->Start());
+    ASSERT_TRUE(CFileService::StartProcessing());
+    ASSERT_TRUE(CFileService::LoadHashDictionary(Wide(cache / "hashdict.txt").c_str()));
+    CFileService::SetLocalAddress(cache.WideFolder().c_str());
+    CFileService::SetResourceAddress(contentServer.BaseUrl().c_str());
+
+    gameclient::GameClient policy;
+    ASSERT_TRUE(policy.Connect(CFileService::ListeningPort()));
+    EXPECT_TRUE(policy.ExchangePolicy());
+
+    gameclient::GameClient client;
+    ASSERT_TRUE(client.Connect(CFileService::ListeningPort()));
+    ASSERT_TRUE(client.Handshake());
+    auto cached = client.GetFile("ui/cached.swf");
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_TRUE(cached->content == cachedPlain);
+    auto remote = client.GetFile("ui/remote.swf");
+    ASSERT_TRUE(remote.has_value());
+    EXPECT_EQ(remote->status, 0);
+    EXPECT_TRUE(remote->content == std::string(3000, 'r'));
+    EXPECT_EQ(contentServer.RequestedPaths(), std::vector<std::string>{"/ui/remote.swf"});
+
+    CFileService::Shutdown();
+    http::CCurlHttpClient::Shutdown();
+    EXPECT_EQ(HashDictionary::Instance().Count(), 0u);
+    HashDictionary::Release();
+}
+
+}  // namespace
+}  // namespace service
