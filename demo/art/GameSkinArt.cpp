@@ -185,8 +185,8 @@ QImage DrawLogo(const QImage& mock) {
     {
         QPainter painter(&logo);
         SetUpPainter(painter);
-        DrawEmblem(painter, QRectF(0, 1, 28, 28));
-        DrawWordmark(painter, QPointF(32, 21), BoldFont(15), QStringLiteral("DEMO ONLINE"));
+        DrawEmblem(painter, QRectF(2, 1, 28, 28));
+        DrawWordmark(painter, QPointF(34, 21), BoldFont(14), QStringLiteral("DEMO ONLINE"));
     }
     return logo.convertToFormat(QImage::Format_RGB32);
 }
