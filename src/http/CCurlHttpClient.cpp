@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "http/BodyRecycler.h"
 #include "http/CacheWriter.h"
 #include "http/CurlTransfers.h"
 #include "support/Log.h"
@@ -47,15 +48,20 @@ void CCurlHttpClient::Shutdown() {
 }
 
 std::unique_ptr<CCurlHttpClient> CCurlHttpClient::Create(const CurlHttpTimeouts& timeouts) {
-    std::unique_ptr<CurlTransfers> transfers = CurlTransfers::Create(timeouts);
+    auto recycler = std::make_unique<BodyRecycler>();
+    std::unique_ptr<CurlTransfers> transfers = CurlTransfers::Create(timeouts, *recycler);
     if (!transfers) {
         return nullptr;
     }
-    return std::unique_ptr<CCurlHttpClient>(new CCurlHttpClient(std::move(transfers)));
+    return std::unique_ptr<CCurlHttpClient>(
+        new CCurlHttpClient(std::move(recycler), std::move(transfers)));
 }
 
-CCurlHttpClient::CCurlHttpClient(std::unique_ptr<CurlTransfers> transfers)
-    : m_transfers(std::move(transfers)), m_cacheWriter(std::make_unique<CacheWriter>()) {}
+CCurlHttpClient::CCurlHttpClient(std::unique_ptr<BodyRecycler> recycler,
+                                 std::unique_ptr<CurlTransfers> transfers)
+    : m_recycler(std::move(recycler)),
+      m_transfers(std::move(transfers)),
+      m_cacheWriter(std::make_unique<CacheWriter>(*m_recycler)) {}
 
 CCurlHttpClient::~CCurlHttpClient() {
     Stop();
@@ -115,6 +121,8 @@ void CCurlHttpClient::DispatchCompleted() {
     for (auto& response : batch) {
         if (response->Request().m_save && response->m_success) {
             toSave.push_back(std::move(response));
+        } else {
+            m_recycler->Give(std::move(response->m_body));
         }
     }
     batch.clear();
@@ -199,6 +207,7 @@ bool CCurlHttpClient::StartPending() {
 void CCurlHttpClient::Complete(std::unique_ptr<CCurlHttpResponse> response) {
     if (response->Request().m_directCallback) {
         Deliver(*response);
+        m_recycler->Give(std::move(response->m_body));
         return;
     }
     QueueCompleted(std::move(response));

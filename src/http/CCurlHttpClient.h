@@ -13,6 +13,7 @@
 
 namespace http {
 
+class BodyRecycler;
 class CacheWriter;
 class CurlTransfers;
 
@@ -70,7 +71,8 @@ public:
     void Stop();
 
 private:
-    explicit CCurlHttpClient(std::unique_ptr<CurlTransfers> transfers);
+    CCurlHttpClient(std::unique_ptr<BodyRecycler> recycler,
+                    std::unique_ptr<CurlTransfers> transfers);
 
     void TransferThread();
     // Starts as many pending requests as there are free handles; false when nothing runs.
@@ -79,6 +81,8 @@ private:
     void Complete(std::unique_ptr<CCurlHttpResponse> response);
     void QueueCompleted(std::unique_ptr<CCurlHttpResponse> response);
 
+    // Declared first: the transfers and the cache writer hand bodies back to it until they end.
+    std::unique_ptr<BodyRecycler> m_recycler;
     std::unique_ptr<CurlTransfers> m_transfers;
     std::unique_ptr<CacheWriter> m_cacheWriter;
 

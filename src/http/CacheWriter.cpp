@@ -62,6 +62,7 @@ void CacheWriter::Run() {
         for (auto& response : batch) {
             // A file that cannot be written is simply not cached.
             WriteCacheFile(response->Request().m_localPath, response->m_body);
+            m_recycler.Give(std::move(response->m_body));
             response.reset();
             if (m_stop) {
                 break;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/BodyRecycler.h"
 #include "http/CCurlHttpResponse.h"
 
 namespace http {
@@ -15,7 +16,8 @@ namespace http {
 // them. It sleeps until responses are queued.
 class CacheWriter {
 public:
-    CacheWriter() = default;
+    // Written bodies go back to recycler, which must outlive the writer.
+    explicit CacheWriter(BodyRecycler& recycler) : m_recycler(recycler) {}
     ~CacheWriter();
     CacheWriter(const CacheWriter&) = delete;
     CacheWriter& operator=(const CacheWriter&) = delete;
@@ -33,6 +35,7 @@ public:
 private:
     void Run();
 
+    BodyRecycler& m_recycler;
     std::mutex m_queueLock;
     std::condition_variable m_queued;
     std::vector<std::unique_ptr<CCurlHttpResponse>> m_queue;

@@ -1,5 +1,7 @@
 #include "http/CurlOptions.h"
 
+#include <new>
+
 #include "http/CurlTrace.h"
 
 namespace http {
@@ -8,10 +10,28 @@ namespace {
 
 constexpr long DnsCacheTimeoutS = 259200;  // three days
 
-size_t AppendToBody(char* data, size_t size, size_t count, void* body) {
+// Bodies announced larger than this grow as they arrive instead of being reserved up front.
+constexpr curl_off_t MaxReservedBodyBytes = 64 * 1024 * 1024;
+
+size_t AppendToBody(char* data, size_t size, size_t count, void* sinkData) {
+    auto* sink = static_cast<BodySink*>(sinkData);
+    std::vector<uint8_t>& body = *sink->body;
     auto* bytes = reinterpret_cast<const uint8_t*>(data);
-    static_cast<std::vector<uint8_t>*>(body)->insert(
-        static_cast<std::vector<uint8_t>*>(body)->end(), bytes, bytes + size * count);
+    try {
+        // Allocated once for the announced length, so a large body is not copied as it grows.
+        if (body.capacity() == 0) {
+            curl_off_t announced = -1;
+            curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0 && announced <= MaxReservedBodyBytes) {
+                body = sink->recycler->Take(static_cast<size_t>(announced));
+                body.reserve(static_cast<size_t>(announced));
+            }
+        }
+        body.insert(body.end(), bytes, bytes + size * count);
+    } catch (const std::bad_alloc&) {
+        // No exception may unwind through libcurl; a short count fails the transfer instead.
+        return 0;
+    }
     return size * count;
 }
 
@@ -34,8 +54,9 @@ bool AppendLines(CurlHeaderList& list, const std::vector<std::string>& lines) {
     return true;
 }
 
-bool ApplyGetOptions(CURL* handle, CCurlHttpResponse& response, CurlHeaderList& headers,
+bool ApplyGetOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderList& headers,
                      const CurlHttpTimeouts& timeouts) {
+    CURL* handle = sink.handle;
     const CCurlHttpRequest& request = response.Request();
     if (!AppendLines(headers, request.m_headers) ||
         !AppendLines(headers, {"Connection: keep-alive", "Keep-alive: 300"})) {
@@ -48,13 +69,14 @@ bool ApplyGetOptions(CURL* handle, CCurlHttpResponse& response, CurlHeaderList& 
            curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_POST, 0L) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_AUTOREFERER, 1L) == CURLE_OK &&
-           curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.m_body) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeouts.transferTimeoutS) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeouts.connectTimeoutS) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeouts.transferLimitMs) == CURLE_OK;
 }
 
-bool ApplyPostOptions(CURL* handle, CCurlHttpResponse& response, CurlHeaderList& headers) {
+bool ApplyPostOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderList& headers) {
+    CURL* handle = sink.handle;
     CCurlHttpRequest& request = response.Request();
     if (!request.m_headers.empty()) {
         if (!AppendLines(headers, request.m_headers) ||
@@ -68,7 +90,7 @@ bool ApplyPostOptions(CURL* handle, CCurlHttpResponse& response, CurlHeaderList&
                                                   : request.m_postBody.data();
     bool set = curl_easy_setopt(handle, CURLOPT_URL, request.m_url.c_str()) == CURLE_OK &&
                curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToBody) == CURLE_OK &&
-               curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.m_body) == CURLE_OK &&
+               curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK &&
                curl_easy_setopt(handle, CURLOPT_POST, 1L) == CURLE_OK &&
                curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body) == CURLE_OK &&
                curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE,
@@ -99,13 +121,14 @@ bool ConfigurePooledHandle(CURL* handle, char* errorBuffer, CURLSH* dnsShare,
            curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, TraceToLog) == CURLE_OK;
 }
 
-bool ApplyRequestOptions(CURL* handle, CCurlHttpResponse& response, CurlHeaderList& headers,
+bool ApplyRequestOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderList& headers,
                          const CurlHttpTimeouts& timeouts) {
+    sink.body = &response.m_body;
     switch (response.Request().m_method) {
         case HttpMethodGet:
-            return ApplyGetOptions(handle, response, headers, timeouts);
+            return ApplyGetOptions(sink, response, headers, timeouts);
         case HttpMethodPost:
-            return ApplyPostOptions(handle, response, headers);
+            return ApplyPostOptions(sink, response, headers);
         default:
             return false;
     }

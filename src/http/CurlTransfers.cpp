@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "http/CurlOptions.h"
 #include "support/Log.h"
 
 namespace http {
 
-std::unique_ptr<CurlTransfers> CurlTransfers::Create(const CurlHttpTimeouts& timeouts) {
+std::unique_ptr<CurlTransfers> CurlTransfers::Create(const CurlHttpTimeouts& timeouts,
+                                                     BodyRecycler& recycler) {
     std::unique_ptr<CurlTransfers> transfers(new CurlTransfers(timeouts));
     if (!transfers->m_global.Ok()) {
         return nullptr;
@@ -23,6 +23,8 @@ std::unique_ptr<CurlTransfers> CurlTransfers::Create(const CurlHttpTimeouts& tim
                                                    transfers->m_dnsShare.get(), timeouts)) {
             return nullptr;
         }
+        pooled.sink.handle = pooled.easy.get();
+        pooled.sink.recycler = &recycler;
         transfers->m_free.push_back(&pooled);
     }
     transfers->m_multi.reset(curl_multi_init());
@@ -52,7 +54,7 @@ bool CurlTransfers::Begin(std::unique_ptr<CCurlHttpResponse>& response) {
     m_free.pop_back();
     handle->errorBuffer[0] = '\0';
     CurlHeaderList headers;
-    bool configured = ApplyRequestOptions(handle->easy.get(), *response, headers, m_timeouts) &&
+    bool configured = ApplyRequestOptions(handle->sink, *response, headers, m_timeouts) &&
                       curl_multi_add_handle(m_multi.get(), handle->easy.get()) == CURLM_OK;
     if (!configured) {
         hoplib::Log(hoplib::LogLevelError, L"fail %s", response->Request().m_url.c_str());

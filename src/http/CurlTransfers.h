@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "http/BodyRecycler.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CurlHandles.h"
+#include "http/CurlOptions.h"
 
 namespace http {
 
@@ -18,8 +20,10 @@ class CurlTransfers {
 public:
     using DoneHandler = std::function<void(std::unique_ptr<CCurlHttpResponse>)>;
 
-    // Null when libcurl cannot be initialised or a handle cannot be configured.
-    static std::unique_ptr<CurlTransfers> Create(const CurlHttpTimeouts& timeouts);
+    // Null when libcurl cannot be initialised or a handle cannot be configured. Bodies take their
+    // storage from recycler, which must outlive the object.
+    static std::unique_ptr<CurlTransfers> Create(const CurlHttpTimeouts& timeouts,
+                                                 BodyRecycler& recycler);
     ~CurlTransfers();
     CurlTransfers(const CurlTransfers&) = delete;
     CurlTransfers& operator=(const CurlTransfers&) = delete;
@@ -44,7 +48,9 @@ public:
 private:
     struct PooledHandle {
         CurlEasyHandle easy;
+        // One per handle, so parallel transfers cannot overwrite each other's error text.
         std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+        BodySink sink;
     };
     struct ActiveTransfer {
         PooledHandle* handle;
