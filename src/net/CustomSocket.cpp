@@ -140,11 +140,12 @@ int CCustomSocket::Accept(int timeoutMs, int* outSocket, sockaddr_in* outPeer, i
 }
 
 void CCustomSocket::Close() {
+    // Flags are written only when they change: the data thread may look at the listening
+    // socket's connected flag while its owner closes it.
     if (m_handle != -1) {
-        // Cleared first so a hook that closes again does not notify twice.
-        bool wasConnected = m_connected;
-        m_connected = false;
-        if (wasConnected) {
+        if (m_connected) {
+            // Cleared first so a hook that closes again does not notify twice.
+            m_connected = false;
             NotifyDisconnected();
         }
         if (m_handle != -1) {
@@ -152,8 +153,12 @@ void CCustomSocket::Close() {
             m_handle = -1;
         }
     }
-    m_connected = false;
-    m_blocking = true;
+    if (m_connected) {
+        m_connected = false;
+    }
+    if (!m_blocking) {
+        m_blocking = true;
+    }
 }
 
 void CCustomSocket::Attach(int socketHandle) {
