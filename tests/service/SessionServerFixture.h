@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "ContentServer.h"
+#include "Eventually.h"
 #include "GameClient.h"
 #include "TempFolder.h"
 #include "http/CCurlHttpClient.h"
@@ -18,18 +16,6 @@
 #include "service/SessionServer.h"
 
 namespace service::testing {
-
-// Waits up to the time-out for the condition; never used as proof that something did not happen.
-inline bool Eventually(const std::function<bool()>& condition, int timeoutMs = 30000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // A session server serving a temporary cache folder on an ephemeral loopback port, with a real
 // HTTP client fetching from a local content server.

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ContentServer.h"
+#include "Eventually.h"
+#include "GameClient.h"
+#include "TempFolder.h"
+#include "service/FileHash.h"
+#include "service/GameMovieCipher.h"
+#include "service/HashDictionary.h"
+#include "service/HashKey.h"
+#include "service/HashedSuffixes.h"
+
+namespace service {
+namespace {
+
+using testing::ChildProcess;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::Wide;
+using testing::WriteFile;
+
+constexpr const char* MovieKey = "0123456789abcdef";
+
+std::string Pattern(size_t size, int seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 17 + static_cast<size_t>(seed)) % 251);
+    }
+    return bytes;
+}
+
+std::string ZipEntry(const std::filesystem::path& archive, const std::string& name) {
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) {
+        return {};
+    }
+    std::string bytes;
+    zip_stat_t stat;
+    if (zip_stat(zip, name.c_str(), 0, &stat) == 0) {
+        zip_file_t* entry = zip_fopen(zip, name.c_str(), 0);
+        bytes.resize(stat.size);
+        if (entry == nullptr ||
+            zip_fread(entry, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) {
+            bytes.clear();
+        }
+        if (entry != nullptr) {
+            zip_fclose(entry);
+        }
+    }
+    zip_close(zip);
+    return bytes;
+}
+
+int32_t Hash(const std::filesystem::path& path) {
+    return FileHash(Wide(path).c_str(), nullptr, 0, false);
+}
+
+class ContentToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetHashedSuffixes(DefaultHashedSuffixes);
+        WriteFile(m_content / "ui/main.swf", Pattern(5000, 1));
+        WriteFile(m_content / "img/logo.png", Pattern(700, 2));
+        WriteFile(m_content / "data/deep/level.dat", Pattern(90000, 3));
+        WriteFile(m_movieFolder / "GameFrame.swf", m_movie);
+    }
+    void TearDown() override {
+        HashDictionary::Release();
+        ReleaseHashedSuffixes();
+    }
+
+    int Publish(const std::vector<std::string>& extra, const std::vector<std::string>& env = {}) {
+        std::vector<std::string> arguments{"publish", m_content.Path().string(),
+                                           "--movie", (m_movieFolder / "GameFrame.swf").string(),
+                                           "-o",      m_out.Path().string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        ChildProcess tool("launcher-content", arguments, env);
+        return tool.Wait().value_or(-1);
+    }
+
+    TempFolder m_content;
+    TempFolder m_movieFolder;
+    TempFolder m_out;
+    const std::string m_movie = Pattern(4099, 9);
+};
+
+TEST_F(ContentToolsTest, PublishWritesWhatTheUpdateFlowAndTheFileServiceExpect) {
+    ASSERT_EQ(Publish({"--key", MovieKey}), 0);
+
+    std::string encrypted = ReadFile(m_out / "GameFrame.dat");
+    ASSERT_EQ(encrypted.size(), m_movie.size());
+    std::string decrypted(encrypted.size(), '\0');
+    ASSERT_EQ(DecryptGameMovie(reinterpret_cast<const unsigned char*>(encrypted.data()),
+                               static_cast<int>(encrypted.size()), MovieKey,
+                               reinterpret_cast<unsigned char*>(decrypted.data())),
+              static_cast<int>(m_movie.size()));
+    EXPECT_TRUE(decrypted == m_movie);
+
+    std::string dictionaryFile = ReadFile(m_out / "hashdict.txt");
+    EXPECT_EQ(ZipEntry(m_out / "hashdict.zip", "hashdict.txt"), dictionaryFile);
+
+    HashDictionary dictionary;
+    ASSERT_TRUE(dictionary.Load(Wide(m_out / "hashdict.txt")));
+    EXPECT_EQ(dictionary.Count(), 3u);
+    EXPECT_EQ(dictionary.Lookup("ui/main.swf"), Hash(m_content / "ui/main.swf"));
+    EXPECT_EQ(dictionary.Lookup("img/logo.png"), 700);
+    EXPECT_EQ(dictionary.Lookup("data/deep/level.dat"), Hash(m_content / "data/deep/level.dat"));
+
+    std::optional<HashKey> key = ParseHashKey(ReadFile(m_out / "hashkey.txt"));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->movieHash, Hash(m_out / "GameFrame.dat"));
+    EXPECT_EQ(key->dictionaryHash, Hash(m_out / "hashdict.txt"));
+
+    ChildProcess dict("launcher-content",
+                      {"dict", m_content.Path().string(), "-o", (m_out / "again.txt").string()});
+    ASSERT_EQ(dict.Wait().value_or(-1), 0);
+    EXPECT_EQ(ReadFile(m_out / "again.txt"), dictionaryFile);
+}
+
+TEST_F(ContentToolsTest, KeyComesFromTheEnvironmentAndMustHaveAnAesLength) {
+    const std::string key = "abcdefghijklmnopqrstuvwx";
+    ASSERT_EQ(Publish({}, {"LAUNCHER_AES_KEY=" + key}), 0);
+    std::string encrypted = ReadFile(m_out / "GameFrame.dat");
+    std::string decrypted(encrypted.size(), '\0');
+    DecryptGameMovie(reinterpret_cast<const unsigned char*>(encrypted.data()),
+                     static_cast<int>(encrypted.size()), key.c_str(),
+                     reinterpret_cast<unsigned char*>(decrypted.data()));
+    EXPECT_TRUE(decrypted == m_movie);
+
+    EXPECT_EQ(Publish({"--key", "too short"}), 1);
+}
+
+TEST_F(ContentToolsTest, PublishedContentIsServedByResourceServer) {
+    ASSERT_EQ(Publish({"--key", MovieKey, "--dict-name", "dictionary.bin"}), 0);
+    TempFolder cache;
+    testing::ContentServer content(m_content.Path());
+    ChildProcess server("resource-server",
+                        {"--port", "0", "--cache", cache.Path().string(), "--cdn",
+                         content.BaseUrl(), "--dict", (m_out / "dictionary.bin").string()});
+    std::optional<std::string> banner = server.ReadLine();
+    ASSERT_TRUE(banner.has_value());
+    ASSERT_EQ(banner->rfind("bind port ", 0), 0u) << *banner;
+    int port = std::stoi(banner->substr(10));
+
+    gameclient::GameClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(client.Handshake());
+    const char* names[] = {"ui/main.swf", "img/logo.png", "data/deep/level.dat"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : names) {
+            auto reply = client.GetFile(name);
+            ASSERT_TRUE(reply.has_value()) << name;
+            EXPECT_EQ(reply->status, 0) << name;
+            EXPECT_TRUE(reply->content == ReadFile(m_content / name)) << name;
+        }
+        // The cache writer stores the fetched files; once it has, the second round is all hits.
+        for (const char* name : names) {
+            ASSERT_TRUE(testing::Eventually([&] {
+                return ReadFile(cache / name).size() == ReadFile(m_content / name).size();
+            }));
+        }
+    }
+    EXPECT_EQ(content.RequestedPaths().size(), 3u);
+    client.Close();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace service

@@ -1,0 +1,99 @@
+// launcher-content: the content publisher's side. Builds the hash dictionary of a content tree and
+// publishes the files the client's update flow downloads.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Publish.h"
+#include "service/HashedSuffixes.h"
+#include "support/Utf8.h"
+
+namespace {
+
+// The documented default of the `aesKey` setting, used when neither flag nor environment names one.
+constexpr const char* DefaultAesKey = "Kv3pQm8sRt1wYz6h";
+constexpr const char* KeyEnvironment = "LAUNCHER_AES_KEY";
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: launcher-content dict ROOT -o hashdict.txt [--suffix LIST]\n"
+                 "       launcher-content publish ROOT --movie GameFrame.swf [--key KEY] -o OUT\n"
+                 "                        [--suffix LIST] [--movie-name NAME] [--dict-name NAME]\n"
+                 "                        [--zip-name NAME] [--hashkey-name NAME]\n"
+                 "LIST is the client's `suffix` setting (default \"cbp,swf,zip,txt,dat\").\n"
+                 "KEY is the client's `aesKey`; else %s, else the setting's default.\n",
+                 KeyEnvironment);
+    return 2;
+}
+
+struct Arguments {
+    std::string command;
+    std::string root;
+    std::string output;
+    std::string suffixes = "cbp,swf,zip,txt,dat";
+    content::PublishOptions publish;
+};
+
+bool Parse(int argc, char** argv, Arguments& arguments) {
+    if (argc < 3) {
+        return false;
+    }
+    arguments.command = argv[1];
+    arguments.root = argv[2];
+    content::PublishNames& names = arguments.publish.names;
+    for (int i = 3; i + 1 < argc; i += 2) {
+        std::string flag = argv[i];
+        std::string value = argv[i + 1];
+        if (flag == "-o") {
+            arguments.output = value;
+        } else if (flag == "--suffix") {
+            arguments.suffixes = value;
+        } else if (flag == "--movie" && arguments.command == "publish") {
+            arguments.publish.movie = value;
+        } else if (flag == "--key" && arguments.command == "publish") {
+            arguments.publish.key = value;
+        } else if (flag == "--movie-name" && arguments.command == "publish") {
+            names.movie = value;
+        } else if (flag == "--dict-name" && arguments.command == "publish") {
+            names.dictionary = value;
+        } else if (flag == "--zip-name" && arguments.command == "publish") {
+            names.archive = value;
+        } else if (flag == "--hashkey-name" && arguments.command == "publish") {
+            names.hashKey = value;
+        } else {
+            return false;
+        }
+    }
+    return (argc - 3) % 2 == 0 && !arguments.output.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    Arguments arguments;
+    if (!Parse(argc, argv, arguments)) {
+        return Usage();
+    }
+    service::SetHashedSuffixes(hoplib::string::Utf8ToWide(arguments.suffixes).c_str());
+    if (arguments.command == "dict") {
+        return content::WriteDictionary(arguments.root, arguments.output);
+    }
+    if (arguments.command != "publish" || arguments.publish.movie.empty()) {
+        return Usage();
+    }
+    content::PublishOptions& publish = arguments.publish;
+    publish.root = arguments.root;
+    publish.output = arguments.output;
+    if (publish.key.empty()) {
+        const char* fromEnvironment = std::getenv(KeyEnvironment);
+        if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
+            publish.key = fromEnvironment;
+        } else {
+            std::fprintf(stderr, "launcher-content: no key given, using the aesKey default\n");
+            publish.key = DefaultAesKey;
+        }
+    }
+    return content::Publish(publish);
+}
