@@ -12,9 +12,6 @@ namespace demo {
 namespace {
 
 using namespace theme;
-namespace layout = demo::layout;
-
-using IconPainter = std::function<void(QPainter&, const QRectF&, QColor)>;
 
 enum class ButtonState { Normal, Down, Over };
 
@@ -95,7 +92,7 @@ QImage StripBehind(const QImage& mock, int top, QSize size) {
 }
 
 void DrawIconButton(QPainter& painter, const QRectF& box, ButtonState state, QColor hover,
-                    const IconPainter& icon) {
+                    const icons::IconPainter& icon) {
     const QRectF face = box.adjusted(1, 1, -1, -1);
     painter.setPen(Qt::NoPen);
     switch (state) {
@@ -204,7 +201,7 @@ void DrawGameSkinArt(Pictures& pictures) {
         const struct {
             int x;
             QColor hover;
-            IconPainter icon;
+            icons::IconPainter icon;
         } iconButtons[] = {
             {layout::StyleCloseX, QColor(0xd0, 0x45, 0x3b), icons::DrawClose},
             {layout::StyleMaximiseX, hover, icons::DrawMaximise},

@@ -7,6 +7,8 @@
 // Small line icons drawn from shapes, each filling the given box in one colour.
 namespace demo::icons {
 
+using IconPainter = void (*)(QPainter& painter, const QRectF& box, QColor colour);
+
 void DrawHome(QPainter& painter, const QRectF& box, QColor colour);
 void DrawGem(QPainter& painter, const QRectF& box, QColor colour);
 void DrawChat(QPainter& painter, const QRectF& box, QColor colour);

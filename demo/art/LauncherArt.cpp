@@ -13,9 +13,6 @@ namespace demo {
 namespace {
 
 using namespace theme;
-namespace layout = demo::layout;
-
-using IconPainter = std::function<void(QPainter&, const QRectF&, QColor)>;
 
 void DrawShadow(QPainter& painter, const QPainterPath& panel) {
     QImage shadow = TransparentCanvas(layout::LauncherSize);
@@ -163,7 +160,7 @@ QImage DrawLauncherPicture() {
     return image;
 }
 
-void DrawLinkButton(QPainter& painter, const QRectF& box, bool down, const IconPainter& icon,
+void DrawLinkButton(QPainter& painter, const QRectF& box, bool down, const icons::IconPainter& icon,
                     const QString& label) {
     const QRectF face = box.adjusted(1.5, 1.5, -1.5, -1.5).translated(0, down ? 1 : 0);
     QLinearGradient fill(face.topLeft(), face.bottomLeft());
@@ -193,7 +190,7 @@ void DrawLinkButton(QPainter& painter, const QRectF& box, bool down, const IconP
 }
 
 void DrawWindowButton(QPainter& painter, const QRectF& box, bool down, QColor pressed,
-                      const IconPainter& icon) {
+                      const icons::IconPainter& icon) {
     const QRectF face = box.adjusted(1, 1, -1, -1);
     painter.setPen(QPen(WithAlpha(Qt::white, down ? 30 : 55), 1.0));
     painter.setBrush(down ? pressed : WithAlpha(Qt::white, 20));
@@ -212,7 +209,7 @@ void DrawLauncherArt(Pictures& pictures) {
     pictures.push_back({QStringLiteral("main1.png"), background});
 
     const struct {
-        IconPainter icon;
+        icons::IconPainter icon;
         QString label;
     } links[] = {
         {icons::DrawHome, QStringLiteral("HOME")},
@@ -235,7 +232,7 @@ void DrawLauncherArt(Pictures& pictures) {
     const struct {
         QRect area;
         QColor pressed;
-        IconPainter icon;
+        icons::IconPainter icon;
     } windowButtons[] = {
         {layout::LauncherMinimiseButton, Royal, icons::DrawMinimise},
         {layout::LauncherCloseButton, QColor(0xc8, 0x43, 0x3a), icons::DrawClose},

@@ -19,12 +19,6 @@ QFont BoldFont(int pixelSize) {
     return font;
 }
 
-QFont PlainFont(int pixelSize) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 QImage TransparentCanvas(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -13,7 +13,6 @@
 namespace demo::theme {
 
 inline const QColor Night{0x08, 0x11, 0x2a};
-inline const QColor Navy{0x10, 0x22, 0x47};
 inline const QColor DeepBlue{0x17, 0x32, 0x63};
 inline const QColor Royal{0x24, 0x50, 0x9a};
 inline const QColor Sky{0x3f, 0x7f, 0xd6};
@@ -28,7 +27,6 @@ QColor WithAlpha(QColor colour, int alpha);
 
 // DejaVu Sans (what Debian's Qt finds) at a pixel size.
 QFont BoldFont(int pixelSize);
-QFont PlainFont(int pixelSize);
 
 QImage TransparentCanvas(QSize size);
 void SetUpPainter(QPainter& painter);

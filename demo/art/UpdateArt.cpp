@@ -11,7 +11,6 @@ namespace demo {
 namespace {
 
 using namespace theme;
-namespace layout = demo::layout;
 
 const QRgb KeyWhite = qRgb(0xff, 0xff, 0xff);
 const QRgb NearWhite = qRgb(0xfe, 0xfe, 0xfe);
