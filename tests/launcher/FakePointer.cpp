@@ -1,0 +1,53 @@
+#include "FakePointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+struct FakePointer::Connection {
+    Display* display = nullptr;
+};
+
+FakePointer::FakePointer() : connection_(new Connection) {
+    connection_->display = XOpenDisplay(nullptr);
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (connection_->display != nullptr &&
+        !XTestQueryExtension(connection_->display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(connection_->display);
+        connection_->display = nullptr;
+    }
+}
+
+FakePointer::~FakePointer() {
+    if (connection_->display != nullptr) {
+        XCloseDisplay(connection_->display);
+    }
+    delete connection_;
+}
+
+bool FakePointer::Usable() const {
+    return connection_->display != nullptr;
+}
+
+void FakePointer::MoveTo(const QPoint& screenPoint) {
+    XTestFakeMotionEvent(connection_->display, -1, screenPoint.x(), screenPoint.y(), CurrentTime);
+    XSync(connection_->display, False);
+}
+
+void FakePointer::Press() {
+    XTestFakeButtonEvent(connection_->display, 1, True, CurrentTime);
+    XSync(connection_->display, False);
+}
+
+void FakePointer::Release() {
+    XTestFakeButtonEvent(connection_->display, 1, False, CurrentTime);
+    XSync(connection_->display, False);
+}
+
+void FakePointer::ClickAt(const QPoint& screenPoint) {
+    MoveTo(screenPoint);
+    Press();
+    Release();
+}
