@@ -21,11 +21,11 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string TinyPng() {
     // 1x1 transparent PNG.
     static const unsigned char png[] = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
-        0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F,
-        0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00,
-        0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49,
-        0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+        0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     return std::string(reinterpret_cast<const char*>(png), sizeof png);
 }
 
@@ -40,6 +40,22 @@ fs::path PackageFolder(const testpkg::TempDir& dir, const std::string& cgText, b
     return folder;
 }
 
+// The message-box lines of a run's standard error (Qt may add its own warnings there).
+std::string MessageLines(const std::string& err) {
+    std::string lines;
+    size_t start = 0;
+    while (start < err.size()) {
+        size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        std::string line = err.substr(start, end - start);
+        if (line.find('\t') != std::string::npos) {
+            lines += line;
+        }
+        start = end;
+    }
+    return lines;
+}
+
 testrun::Result Pack(const fs::path& package, const fs::path& output) {
     return testrun::Run({testrun::BinPath("launcher-pack"), testrun::BinPath("Launcher"),
                          package.string(), "-o", output.string()});
@@ -48,7 +64,7 @@ testrun::Result Pack(const fs::path& package, const fs::path& output) {
 TEST(LauncherStartupTest, BareClientReportsMissingPackage) {
     testrun::Result result = testrun::Run({testrun::BinPath("Launcher")}, HeadlessBoxes);
     EXPECT_NE(result.exitCode, 0);
-    EXPECT_EQ(result.err, "启动失败\t没有附加配置文件,请打包配置文件\n");
+    EXPECT_EQ(MessageLines(result.err), "启动失败\t没有附加配置文件,请打包配置文件\n");
 }
 
 TEST(LauncherStartupTest, EachStartupFailureShowsItsMessage) {
@@ -69,25 +85,26 @@ TEST(LauncherStartupTest, EachStartupFailureShowsItsMessage) {
         ASSERT_EQ(Pack(PackageFolder(dir, c.cgText, c.withPicture), client).exitCode, 0);
         testrun::Result result = testrun::Run({client.string()}, HeadlessBoxes);
         EXPECT_NE(result.exitCode, 0) << c.cgText;
-        EXPECT_EQ(result.err, c.expectedErr) << c.cgText;
+        EXPECT_EQ(MessageLines(result.err), c.expectedErr) << c.cgText;
     }
 }
 
 TEST(LauncherStartupTest, PackedDemoClientStartsAndListsItsPackage) {
     testpkg::TempDir dir;
-    fs::path demo = fs::path(std::getenv("LAUNCHER_SOURCE_DIR")) / "demo/package";
+    fs::path demo = fs::path(LAUNCHER_SOURCE_DIR) / "demo/package";
     fs::path client = dir.Path() / "Launcher";
     testrun::Result packed = Pack(demo, client);
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
 
-    testrun::Result listed = testrun::Run({testrun::BinPath("launcher-pack"), "--list", client.string()});
+    testrun::Result listed =
+        testrun::Run({testrun::BinPath("launcher-pack"), "--list", client.string()});
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_NE(listed.out.find("config/cg.txt"), std::string::npos);
     EXPECT_NE(listed.out.find("config/main1.png"), std::string::npos);
 
     testrun::Result started = testrun::Run({client.string()}, HeadlessBoxes);
     EXPECT_EQ(started.exitCode, 0) << started.err;
-    EXPECT_EQ(started.err, "");
+    EXPECT_EQ(MessageLines(started.err), "");
 }
 
 TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
@@ -102,8 +119,8 @@ TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
 
     const std::vector<std::string> refused[] = {
         {testrun::BinPath("launcher-pack"), packed.string(), good.string(), "-o", out.string()},
-        {testrun::BinPath("launcher-pack"), testrun::BinPath("Launcher"), noSettings.string(),
-         "-o", out.string()},
+        {testrun::BinPath("launcher-pack"), testrun::BinPath("Launcher"), noSettings.string(), "-o",
+         out.string()},
         {testrun::BinPath("launcher-pack"), packed.string(), good.string(), "-o", packed.string()},
     };
     for (const auto& command : refused) {
@@ -117,7 +134,8 @@ TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
     fs::path zip = dir.Path() / "package.zip";
     WriteFile(zip, testpkg::Zip({{"config/cg.txt", "[global]\nlinkCount=1\n"}}));
     EXPECT_EQ(Pack(zip, out).exitCode, 0);
-    EXPECT_EQ(testrun::Run({testrun::BinPath("launcher-pack"), "--list", out.string()}).exitCode, 0);
+    EXPECT_EQ(testrun::Run({testrun::BinPath("launcher-pack"), "--list", out.string()}).exitCode,
+              0);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <filesystem>
+
 #include "TestPackage.h"
+#include "ZipTestArchive.h"
 #include "settings/IniReader.h"
 #include "settings/LauncherConfig.h"
 
@@ -169,6 +172,32 @@ TEST(StartupMessagesTest, PackageFailuresShowTheirMessages) {
     EXPECT_FALSE(config.LoadIniFromPackage("config/cg.txt"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, "读取ini文件失败");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PackageOffsetsTest, AppendedRawAndWithFileOffsetsBothOpen) {
+    testpkg::TempDir dir;
+    const uint32_t imageBytes = static_cast<uint32_t>(std::filesystem::file_size("/bin/true"));
+    const std::vector<settings::test::ZipTestEntry> entries = {
+        {.name = "config/cg.txt", .content = "[global]\nlinkCount=1\ntitle=offsets\n"}};
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, imageBytes},  // offsets from the archive's own start
+        {imageBytes, 0},  // offsets from the start of the executable
+    };
+    for (const auto& [offsetBase, bytesBefore] : cases) {
+        LauncherConfig config([](const std::string&, const std::string&) {});
+        std::string client =
+            testpkg::ExecutableWith(dir, settings::test::BuildZip(entries, offsetBase).bytes,
+                                    "client" + std::to_string(offsetBase));
+        ASSERT_TRUE(config.OpenPackageFile(client)) << offsetBase;
+        EXPECT_EQ(settings::PackageBytesBefore(config.Package()), bytesBefore);
+        ASSERT_TRUE(config.LoadIniFromPackage("config/cg.txt"));
+        ASSERT_TRUE(config.LoadSettings());
+        EXPECT_EQ(config.Settings().title, "offsets");
+    }
 }
 
 }  // namespace
