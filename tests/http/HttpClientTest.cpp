@@ -89,6 +89,15 @@ TEST_F(HttpClientTest, DeliversOutcomeStatusBodyAndErrorText) {
     }
 }
 
+TEST_F(HttpClientTest, LargeBodiesStayIntactWhenTheirStorageIsReused) {
+    const std::vector<size_t> sizes = {300000, 100000, 200000, 300000};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        Submit(m_collector.Get(m_server.Url("/bytes/" + std::to_string(sizes[i]))));
+        ASSERT_TRUE(m_collector.DispatchUntil(*m_client, i + 1));
+        EXPECT_EQ(m_collector.Delivered().at(i).body, PatternBytes(sizes[i]));
+    }
+}
+
 TEST_F(HttpClientTest, RequestWithoutMethodFailsAtStart) {
     LogCapture log;
     m_client->DispatchCompleted();
