@@ -39,6 +39,7 @@ struct Probe {
     std::atomic<int> disconnected{0};
     std::atomic<int> destroyed{0};
     std::atomic<int> idle{0};
+    std::atomic<int> errors{0};
     std::atomic<int> shortSends{0};
     std::mutex lock;
     std::vector<std::string> processed;
@@ -52,6 +53,7 @@ public:
 
     void OnDisconnected() override { ++m_probe->disconnected; }
     void OnIdleTimeout() override { ++m_probe->idle; }
+    void OnError(int /*errorCode*/) override { ++m_probe->errors; }
 
     int Send(const void* data, int size, int flags) override {
         int sent = CCustomServerClientSocket::Send(data, size, flags);
@@ -120,6 +122,7 @@ private:
 }  // namespace
 
 TEST_F(ServerSocketTest, ServesConnectionsAndStopClosesThem) {
+    LogCapture log;
     int port = server.StartOnLoopback();
     ASSERT_NE(port, 0);
     EXPECT_TRUE(server.Start());
@@ -128,6 +131,7 @@ TEST_F(ServerSocketTest, ServesConnectionsAndStopClosesThem) {
     ASSERT_TRUE(peer.IsConnected());
     peer.Send("hello");
     EXPECT_EQ(peer.ReadExactly(5), "hello");
+    EXPECT_TRUE(log.WaitFor(L"接入新连接"));
 
     server.Stop();
     EXPECT_TRUE(server.IsStopped());
@@ -152,16 +156,30 @@ TEST_F(ServerSocketTest, ConnectionsAcceptedBeforeTheDataThreadAreServedNewestFi
     EXPECT_EQ(probe->processed, (std::vector<std::string>{"second", "first"}));
 }
 
-TEST_F(ServerSocketTest, PeerCloseNotifiesOnceAndRemovesTheConnection) {
+TEST_F(ServerSocketTest, PeerCloseOrResetNotifiesOnceAndRemovesTheConnection) {
     int port = server.StartOnLoopback();
     ASSERT_NE(port, 0);
     ASSERT_TRUE(server.StartDataThread());
-    TestPeer peer(port);
-    peer.Send("x");
-    ASSERT_EQ(peer.ReadExactly(1), "x");
-    peer.Close();
-    ASSERT_TRUE(WaitUntil([&] { return probe->destroyed.load() == 1; }));
-    EXPECT_EQ(probe->disconnected.load(), 1);
+    struct Case {
+        bool reset;
+        int errors;
+    };
+    int closed = 0;
+    for (Case c : {Case{false, 0}, Case{true, 1}}) {
+        probe->errors = 0;
+        TestPeer peer(port);
+        peer.Send("x");
+        ASSERT_EQ(peer.ReadExactly(1), "x");
+        if (c.reset) {
+            peer.Reset();
+        } else {
+            peer.Close();
+        }
+        ++closed;
+        ASSERT_TRUE(WaitUntil([&] { return probe->destroyed.load() == closed; })) << c.reset;
+        EXPECT_EQ(probe->disconnected.load(), closed) << c.reset;
+        EXPECT_EQ(probe->errors.load(), c.errors) << c.reset;
+    }
 }
 
 TEST_F(ServerSocketTest, SendContinuesAtTheExactByteAfterAFullSocketBuffer) {

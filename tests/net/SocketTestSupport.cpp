@@ -105,6 +105,12 @@ void TestPeer::Close() {
     m_connected = false;
 }
 
+void TestPeer::Reset() {
+    linger abort{1, 0};
+    ::setsockopt(m_handle, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+    Close();
+}
+
 void TestPeer::Send(std::string_view bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {

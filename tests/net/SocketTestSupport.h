@@ -45,6 +45,8 @@ public:
     // True once the server closed the connection.
     bool WaitForClose(int timeoutMs = EventTimeoutMs);
     void Close();
+    // Closes with a reset instead of an orderly shutdown.
+    void Reset();
 
 private:
     int m_handle = -1;
