@@ -92,6 +92,9 @@ bool CCurlHttpClient::Start() {
 
 int CCurlHttpClient::Submit(std::unique_ptr<CCurlHttpRequest>& request) {
     // The wake-up happens under the pending lock, so Stop cannot release libcurl in between.
+    if (!request) {
+        return SubmitRefused;
+    }
     std::lock_guard hold(m_pendingLock);
     if (m_stop) {
         return SubmitRefused;

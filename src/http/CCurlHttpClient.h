@@ -56,7 +56,7 @@ public:
     bool Start();
 
     // 0: the client took the request (request is empty afterwards). SubmitRefused when the client
-    // is not running; request is left with the caller.
+    // is not running or request is empty; request is left with the caller.
     int Submit(std::unique_ptr<CCurlHttpRequest>& request);
 
     // Delivers every completed response to its callback on the calling thread. Safe to call from
