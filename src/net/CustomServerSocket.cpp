@@ -92,7 +92,7 @@ bool CCustomServerSocket::Start() {
     }
     m_acceptEnded = false;
     try {
-        m_acceptThread = std::thread(&CCustomServerSocket::AcceptThreadRoutine, this);
+        m_acceptThread = std::thread(&CCustomServerSocket::ServerSocketAcceptThreadRoutine, this);
     } catch (const std::system_error& failure) {
         m_acceptEnded = true;
         LogError(failure.code().value(), L"创建%ls服务器连接接受线程失败", name);
@@ -171,7 +171,7 @@ void CCustomServerSocket::CloseAllClients() {
     m_clients.Clear();
 }
 
-void CCustomServerSocket::AcceptThreadRoutine() {
+void CCustomServerSocket::ServerSocketAcceptThreadRoutine() {
     const wchar_t* name = m_serviceName.c_str();
     while (!m_stopped.load()) {
         int accepted = -1;

@@ -72,7 +72,7 @@ protected:
     ClientList& Clients() { return m_clients; }
 
 private:
-    void AcceptThreadRoutine();
+    void ServerSocketAcceptThreadRoutine();
     void DataThreadRoutine();
     // The paced rest between passes: returns when a connection is ready, on Wake, or after
     // timeoutMs.
