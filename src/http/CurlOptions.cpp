@@ -9,6 +9,8 @@ namespace http {
 namespace {
 
 constexpr long DnsCacheTimeoutS = 259200;  // three days
+// Fewer reads and write calls per body than libcurl's 16 KiB default; the curl tool uses the same.
+constexpr long ReceiveBufferBytes = 102400;
 
 // Bodies announced larger than this grow as they arrive instead of being reserved up front.
 constexpr curl_off_t MaxReservedBodyBytes = 64 * 1024 * 1024;
@@ -118,7 +120,8 @@ bool ConfigurePooledHandle(CURL* handle, char* errorBuffer, CURLSH* dnsShare,
            curl_easy_setopt(handle, CURLOPT_AUTOREFERER, 1L) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_SHARE, dnsShare) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, DnsCacheTimeoutS) == CURLE_OK &&
-           curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, TraceToLog) == CURLE_OK;
+           curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, TraceToLog) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferBytes) == CURLE_OK;
 }
 
 bool ApplyRequestOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderList& headers,
