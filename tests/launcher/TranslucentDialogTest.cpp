@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <string>
 
 #include "TestDialogs.h"
 #include "launcher/WindowPlacement.h"
@@ -27,12 +28,18 @@ TEST_P(CenteredOriginCases, CentresWithoutClamping) {
     EXPECT_EQ(launcher::CenteredOrigin(c.workArea, c.window), c.expected);
 }
 
+std::string CentringName(const ::testing::TestParamInfo<Centring>& info) {
+    static const char* const names[] = {"Fits", "OffsetWorkArea", "LargerThanWorkArea"};
+    return names[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WorkAreas, CenteredOriginCases,
     ::testing::Values(Centring{QRect(0, 0, 1280, 1024), QSize(600, 400), QPoint(340, 312)},
                       Centring{QRect(100, 30, 1280, 994), QSize(601, 401), QPoint(439, 326)},
                       // Larger than the work area: negative, halves rounded toward zero.
-                      Centring{QRect(0, 0, 800, 600), QSize(901, 803), QPoint(-50, -101)}));
+                      Centring{QRect(0, 0, 800, 600), QSize(901, 803), QPoint(-50, -101)}),
+    CentringName);
 
 class ColourElement : public CTranslucentElement {
 public:

@@ -4,6 +4,7 @@
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <string>
 
 #include "SkinFixtures.h"
 #include "skin/CxSkinButton.h"
@@ -84,6 +85,12 @@ TEST_P(ButtonLook, ShowsTheBitmapOfItsState) {
     EXPECT_EQ(PixelAt(shot, 5, 5), Backdrop);
 }
 
+std::string LookName(const ::testing::TestParamInfo<Look>& info) {
+    static const char* const names[] = {"Idle", "Hover", "Focus", "Pushed", "Checked", "Disabled"};
+    return std::string(names[static_cast<int>(info.param.state)]) +
+           (info.param.allBitmaps ? "AllBitmaps" : "NormalAndDownOnly");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     States, ButtonLook,
     ::testing::Values(Look{State::Idle, true, Red}, Look{State::Hover, true, Blue},
@@ -91,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Look{State::Checked, true, Green}, Look{State::Disabled, true, Grey},
                       Look{State::Idle, false, Red}, Look{State::Hover, false, Red},
                       Look{State::Focus, false, Red}, Look{State::Pushed, false, Green},
-                      Look{State::Disabled, false, Red}));
+                      Look{State::Disabled, false, Red}),
+    LookName);
 
 TEST(ButtonLook, WithoutNormalBitmapShowsButtonFace) {
     auto backdrop = MakeBackdrop(QSize(60, 50));
@@ -220,6 +228,30 @@ TEST(ButtonCaption, EnabledCaptionUsesTheTextColourAndMovesWhenPushed) {
             .boundingRect();
     ASSERT_FALSE(idleText.isEmpty());
     EXPECT_EQ(pushedText, idleText.translated(1, 1));
+}
+
+TEST(ButtonFocus, FocusedButtonShowsAFocusRectangleAtItsMargin) {
+    auto backdrop = MakeBackdrop(QSize(60, 50));
+    CxSkinButton button;
+    button.Create(L"", skin::StyleChild | skin::StyleVisible, ButtonRect, backdrop.get(), 201);
+    const QImage none;
+    button.SetSkin(Solid(ButtonSize, Blue), none, none, none, none, none, 1, 0, 4);
+    backdrop->activateWindow();
+    button.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(button.hasFocus());
+    const QImage focused = Snapshot(*backdrop).copy(ButtonRect);
+    button.clearFocus();
+    const QImage unfocused = Snapshot(*backdrop).copy(ButtonRect);
+
+    int markedOnFrame = 0;
+    for (int x = 4; x < 36; ++x) {
+        markedOnFrame += PixelAt(focused, x, 4) != Blue ? 1 : 0;
+    }
+    EXPECT_GT(markedOnFrame, 8);
+    EXPECT_EQ(PixelAt(focused, 3, 3), Blue);
+    EXPECT_EQ(PixelAt(focused, 20, 15), Blue);
+    EXPECT_EQ(PixelAt(unfocused, 4, 4), Blue);
 }
 
 TEST(ButtonMask, ShapesTheButtonAndShowsTheImageWhereTheMaskIsBlack) {
