@@ -67,7 +67,8 @@ public:
     void SetCompletionNotifier(CompletionNotifier notifier);
 
     // Ends both threads, releases libcurl and drops every request not yet delivered. Submit is
-    // refused afterwards. Idempotent; the destructor calls it.
+    // refused afterwards. Idempotent; the destructor calls it. Not from a direct callback, which
+    // runs on the transfer thread this waits for.
     void Stop();
 
 private:
