@@ -1,11 +1,10 @@
 #include "service/FileHash.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cwchar>
 #include <string_view>
 
+#include "service/Crc32.h"
 #include "service/HashedSuffixes.h"
 #include "service/ScrambleHead.h"
 #include "support/Stream.h"
@@ -17,7 +16,7 @@ constexpr int64_t HashChunkBytes = 1024;
 
 int32_t HashFileContent(const wchar_t* path, bool scrambled) {
     hoplib::stream::CFileStream file(path, hoplib::stream::ModeOpenReadWrite);
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uint32_t crc = 0;
     unsigned char chunk[HashChunkBytes];
     bool first = true;
     for (;;) {
@@ -29,9 +28,9 @@ int32_t HashFileContent(const wchar_t* path, bool scrambled) {
             ScrambleHead(chunk, static_cast<size_t>(std::min<int64_t>(got, ScrambledHeadBytes)));
         }
         first = false;
-        crc = crc32(crc, chunk, static_cast<uInt>(got));
+        crc = Crc32Update(crc, chunk, static_cast<size_t>(got));
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(crc));
+    return static_cast<int32_t>(crc);
 }
 
 int32_t HashFileSize(const wchar_t* path) {
@@ -56,16 +55,7 @@ HashKind HashKindOf(const wchar_t* path) {
 }
 
 int32_t Crc32Of(const void* bytes, size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const auto* cursor = static_cast<const Bytef*>(bytes);
-    // crc32 takes 32-bit lengths; larger buffers are folded in pieces.
-    while (size > 0) {
-        auto piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
-        crc = crc32(crc, cursor, piece);
-        cursor += piece;
-        size -= piece;
-    }
-    return static_cast<int32_t>(static_cast<uint32_t>(crc));
+    return static_cast<int32_t>(Crc32Update(0, bytes, size));
 }
 
 int32_t FileHash(const wchar_t* path, const void* buffer, int64_t size, bool scrambled) {

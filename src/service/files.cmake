@@ -3,6 +3,7 @@
 # The dictionary side stands alone so the content publisher and the update flow can use it
 # without the network.
 add_library(launcher_hashdict STATIC
+    Crc32.cpp
     FileHash.cpp
     HashDictionary.cpp
     HashedSuffixes.cpp
