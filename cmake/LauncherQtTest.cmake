@@ -1,16 +1,18 @@
 include_guard(GLOBAL)
 
-# launcher_add_qt_test(NAME SOURCES... LIBS... [ENVIRONMENT var=value...] [RESOURCE_LOCK name]):
-# a GoogleTest executable for widget tests with a main that creates the QApplication. Without
-# QT_QPA_PLATFORM in ENVIRONMENT the tests use the X display in DISPLAY, or the offscreen platform
-# when there is none.
+# launcher_add_qt_test(NAME SOURCES... LIBS... [OFFSCREEN] [RESOURCE_LOCK name]): a GoogleTest
+# executable for widget tests whose main creates the QApplication. OFFSCREEN tests always render
+# with the offscreen platform; the others use the X display in DISPLAY, or the offscreen platform
+# when there is none (tests that need a display then skip).
 function(launcher_add_qt_test name)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "OFFSCREEN" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/QtTestMain.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gtest)
+    if(ARG_OFFSCREEN)
+        target_compile_definitions(${name} PRIVATE LAUNCHER_QT_TEST_OFFSCREEN)
+    endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(properties ENVIRONMENT
-        "LAUNCHER_BIN_DIR=${CMAKE_BINARY_DIR}/bin;LAUNCHER_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ARG_ENVIRONMENT}")
+    set(properties ENVIRONMENT "LAUNCHER_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
     endif()
