@@ -20,8 +20,10 @@ namespace service {
 class CSessionClient;
 
 // The local resource server: accepts game client connections on loopback and serves resource
-// files from the cache folder, fetching misses from the content server.
-class CSessionServer : public hoplib::inet::socket::CCustomServerSocket, public http::CCObject {
+// files from the cache folder, fetching misses from the content server. CCObject comes first so
+// that a completion callback, called through a CCObject pointer, finds this object at the same
+// address.
+class CSessionServer : public http::CCObject, public hoplib::inet::socket::CCustomServerSocket {
 public:
     // Closed connections stay in the client list, inert, this long before they are deleted.
     static constexpr uint64_t ClosedClientLingerMs = 300000;
