@@ -21,8 +21,12 @@ CSessionServer::CSessionServer() {
 }
 
 CSessionServer::~CSessionServer() {
-    SetHttpClient(nullptr);
+    // The data thread reads the client pointer, so it ends first; then no completion may wake
+    // this object any more.
     Stop();
+    if (m_httpClient != nullptr) {
+        m_httpClient->SetCompletionNotifier(nullptr);
+    }
 }
 
 void CSessionServer::SetHttpClient(http::CCurlHttpClient* client) {

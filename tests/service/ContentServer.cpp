@@ -53,7 +53,11 @@ ContentServer::ContentServer(std::filesystem::path root) : m_root(std::move(root
 }
 
 ContentServer::~ContentServer() {
-    m_stop = true;
+    {
+        std::lock_guard hold(m_lock);
+        m_stop = true;
+    }
+    m_released.notify_all();
     if (m_acceptThread.joinable()) {
         m_acceptThread.join();
     }
@@ -65,6 +69,19 @@ ContentServer::~ContentServer() {
 
 std::string ContentServer::BaseUrl() const {
     return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+}
+
+void ContentServer::Hold() {
+    std::lock_guard hold(m_lock);
+    m_held = true;
+}
+
+void ContentServer::Release() {
+    {
+        std::lock_guard hold(m_lock);
+        m_held = false;
+    }
+    m_released.notify_all();
 }
 
 std::vector<std::string> ContentServer::RequestedPaths() {
@@ -106,8 +123,9 @@ void ContentServer::Serve(int connection) {
 
 std::string ContentServer::Answer(const std::string& path) {
     {
-        std::lock_guard hold(m_lock);
+        std::unique_lock hold(m_lock);
         m_requested.push_back(path);
+        m_released.wait(hold, [this] { return !m_held || m_stop.load(); });
     }
     std::string name = path.substr(
         1, path.find('?') == std::string::npos ? std::string::npos : path.find('?') - 1);

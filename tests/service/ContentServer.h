@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -22,6 +23,9 @@ public:
     // "http://127.0.0.1:PORT/"
     std::string BaseUrl() const;
     std::vector<std::string> RequestedPaths();
+    // While held, requests are recorded but their answers wait until Release.
+    void Hold();
+    void Release();
 
 private:
     void AcceptLoop();
@@ -34,6 +38,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_acceptThread;
     std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_held = false;
     std::vector<std::thread> m_connectionThreads;
     std::vector<std::string> m_requested;
 };

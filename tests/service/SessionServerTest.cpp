@@ -197,6 +197,33 @@ TEST_F(SessionServerTest, SetAddressesOutsideTheCacheIsRefusedAndKeepsBothAddres
     EXPECT_FALSE(log.Has(hoplib::LogLevelProgress, L"资源地址设置为"));
 }
 
+TEST_F(SessionServerTest, FetchOutlivingItsConnectionIsCachedWithoutAReply) {
+    testing::LogLines log;
+    const std::string late = Bytes(3000, 9);
+    WriteFile(m_contentFolder / "late.swf", late);
+    WriteFile(m_cache / "probe.png", "p");
+    ExpectInDictionary("late.swf", Crc(late));
+    ExpectInDictionary("probe.png", 1);
+
+    m_content.Hold();
+    auto leaving = ConnectedClient();
+    ASSERT_TRUE(leaving->RequestFile(1, 2, 3, "late", "late.swf"));
+    ASSERT_TRUE(Eventually([&] { return m_content.RequestedPaths().size() == 1; }));
+    leaving->Close();
+    // Requests on another connection pass only after a poll that also saw the close.
+    auto probe = ConnectedClient();
+    for (int round = 0; round < 2; ++round) {
+        auto reply = probe->GetFile("probe.png");
+        ASSERT_TRUE(reply.has_value());
+        ASSERT_EQ(reply->status, 0);
+    }
+    m_content.Release();
+
+    // The cache writer stores a body only after its completion has been delivered.
+    EXPECT_TRUE(Eventually([&] { return ReadFile(m_cache / "late.swf") == Scrambled(late); }));
+    EXPECT_FALSE(log.Has(hoplib::LogLevelProgress, L"get file from remote"));
+}
+
 TEST_F(SessionServerTest, RepliesLargerThanTheSocketBufferArriveWholeAndInOrder) {
     const std::string big = Bytes(3 * 1024 * 1024 + 17, 8);
     WriteFile(m_cache / "big.zip", Scrambled(big));
