@@ -63,11 +63,11 @@ TEST_F(FileServiceTest, StartServerMovesPastBusyPorts) {
     testing::LogLines log;
     BusyPort first(0);
     ASSERT_NE(first.Port(), 0);
-    // Also busy when another process holds it already.
+    // When another socket holds it already, it may still be free for listening.
     BusyPort second(first.Port() + 1);
 
     int port = CFileService::StartServer(first.Port());
-    EXPECT_GE(port, first.Port() + 2);
+    EXPECT_GE(port, first.Port() + (second.Port() != 0 ? 2 : 1));
     EXPECT_LT(port, first.Port() + CFileService::PortAttempts);
     EXPECT_EQ(CFileService::ListeningPort(), port);
     EXPECT_TRUE(log.Has(hoplib::LogLevelProgress, L"bind port " + std::to_wstring(port)));
