@@ -54,7 +54,11 @@ LogSink SetLogSink(LogSink sink) {
     return g_sink.exchange(sink);
 }
 
-int Log(int level, const wchar_t* format, ...) {
+namespace {
+
+// Formats under the log lock and hands the line to the sink; appendError adds the error's code
+// and system text. With no sink nothing is formatted.
+int Emit(int level, const int* appendError, const wchar_t* format, va_list args) {
     if (g_sink.load() == nullptr) {
         return 0;
     }
@@ -63,35 +67,37 @@ int Log(int level, const wchar_t* format, ...) {
     if (sink == nullptr) {
         return 0;
     }
-    va_list args;
-    va_start(args, format);
     int length = FormatInto(g_buffer, LogBufferUnits, format, args);
-    va_end(args);
+    if (appendError != nullptr) {
+        int codeLength = std::swprintf(
+            g_buffer + length, static_cast<size_t>(LogBufferUnits - length), L" %d ", *appendError);
+        if (codeLength > 0) {
+            length += codeLength;
+            int textLength = 0;
+            FormatSystemError(*appendError, g_buffer + length, LogBufferUnits - length,
+                              &textLength);
+            length += std::min(textLength, LogBufferUnits - length - 1);
+        }
+    }
     return sink(level, g_buffer, length);
 }
 
-int LogError(int errorCode, const wchar_t* format, ...) {
-    if (g_sink.load() == nullptr) {
-        return 0;
-    }
-    std::lock_guard guard(g_logLock);
-    LogSink sink = g_sink.load();
-    if (sink == nullptr) {
-        return 0;
-    }
+}  // namespace
+
+int Log(int level, const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    int length = FormatInto(g_buffer, LogBufferUnits, format, args);
+    int result = Emit(level, nullptr, format, args);
     va_end(args);
-    int codeLength = std::swprintf(g_buffer + length, static_cast<size_t>(LogBufferUnits - length),
-                                   L" %d ", errorCode);
-    if (codeLength > 0) {
-        length += codeLength;
-        int textLength = 0;
-        FormatSystemError(errorCode, g_buffer + length, LogBufferUnits - length, &textLength);
-        length += std::min(textLength, LogBufferUnits - length - 1);
-    }
-    return sink(LogLevelError, g_buffer, length);
+    return result;
+}
+
+int LogError(int errorCode, const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int result = Emit(LogLevelError, &errorCode, format, args);
+    va_end(args);
+    return result;
 }
 
 }  // namespace hoplib
