@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "HttpClientFixture.h"
-#include "LogCapture.h"
 #include "http/CurlTrace.h"
 #include "support/Log.h"
+#include "testing/LogRecorder.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST_F(HttpClientTest, LargeBodiesStayIntactWhenTheirStorageIsReused) {
 }
 
 TEST_F(HttpClientTest, RequestWithoutMethodFailsAtStart) {
-    LogCapture log;
+    testsupport::LogRecorder log;
     m_client->DispatchCompleted();
     EXPECT_TRUE(log.Lines().empty());
 
@@ -192,7 +192,7 @@ TEST_F(HttpClientTest, DirectCallbackRunsOnTheTransferThread) {
 }
 
 TEST_F(HttpClientTest, TraceGoesToTheLogSinkNotStandardError) {
-    LogCapture log;
+    testsupport::LogRecorder log;
     testing::internal::CaptureStderr();
     Submit(m_collector.Get(m_server.Url("/bytes/10")));
     bool delivered = m_collector.DispatchUntil(*m_client, 1);

@@ -14,10 +14,10 @@
 #include "SocketTestSupport.h"
 #include "TestServer.h"
 #include "net/CustomServerClientSocket.h"
+#include "testing/LogRecorder.h"
 
 using hoplib::inet::socket::CCustomServerClientSocket;
 using hoplib::inet::socket::CRecvBuffer;
-using nettest::LogCapture;
 using nettest::TestPeer;
 using nettest::TestServer;
 using nettest::WaitUntil;
@@ -122,7 +122,7 @@ private:
 }  // namespace
 
 TEST_F(ServerSocketTest, ServesConnectionsAndStopClosesThem) {
-    LogCapture log;
+    testsupport::LogRecorder log;
     int port = server.StartOnLoopback();
     ASSERT_NE(port, 0);
     EXPECT_TRUE(server.Start());
@@ -216,7 +216,7 @@ TEST_F(ServerSocketTest, IdleConnectionTriggersTheHookEveryCycleAndStaysOpen) {
 }
 
 TEST_F(ServerSocketTest, BusyPortFailsAtBindAndStopAllowsTheNextPort) {
-    LogCapture log;
+    testsupport::LogRecorder log;
     BusyPort busy;
     server.SetServiceName(L"FileSrv");
     server.SetListenHost(L"localhost");

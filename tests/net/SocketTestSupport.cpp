@@ -7,22 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <mutex>
-
-#include "support/Log.h"
-
 namespace nettest {
 
 namespace {
-
-std::mutex g_linesLock;
-std::vector<std::wstring> g_lines;
-
-int CaptureLine(int /*level*/, const wchar_t* text, int length) {
-    std::lock_guard guard(g_linesLock);
-    g_lines.emplace_back(text, static_cast<size_t>(length));
-    return length;
-}
 
 uint64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -41,41 +28,6 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-LogCapture::LogCapture() {
-    {
-        std::lock_guard guard(g_linesLock);
-        g_lines.clear();
-    }
-    hoplib::SetLogSink(CaptureLine);
-}
-
-LogCapture::~LogCapture() {
-    hoplib::SetLogSink(nullptr);
-}
-
-std::vector<std::wstring> LogCapture::Lines() {
-    std::lock_guard guard(g_linesLock);
-    return g_lines;
-}
-
-int LogCapture::Count(std::wstring_view text) {
-    int count = 0;
-    for (const std::wstring& line : Lines()) {
-        if (line.find(text) != std::wstring::npos) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-bool LogCapture::Contains(std::wstring_view text) {
-    return Count(text) > 0;
-}
-
-bool LogCapture::WaitFor(std::wstring_view text, int timeoutMs) {
-    return WaitUntil([&] { return Contains(text); }, timeoutMs);
 }
 
 TestPeer::TestPeer(int port, int recvBufferBytes) {

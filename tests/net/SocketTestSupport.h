@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace nettest {
 
@@ -14,20 +13,6 @@ constexpr int EventTimeoutMs = 20000;
 
 // Polls a condition until it holds or the time-out passes; the time-out only bounds a failure.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = EventTimeoutMs);
-
-// Collects every log line while alive (one capture at a time).
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool WaitFor(std::wstring_view text, int timeoutMs = EventTimeoutMs);
-    bool Contains(std::wstring_view text);
-    int Count(std::wstring_view text);
-    std::vector<std::wstring> Lines();
-};
 
 // Blocking TCP client on 127.0.0.1.
 class TestPeer {

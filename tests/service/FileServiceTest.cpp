@@ -11,7 +11,6 @@
 
 #include "ContentServer.h"
 #include "GameClient.h"
-#include "LogLines.h"
 #include "TempFolder.h"
 #include "http/CCurlHttpClient.h"
 #include "service/FileHash.h"
@@ -19,6 +18,7 @@
 #include "service/HashedSuffixes.h"
 #include "service/ScrambleHead.h"
 #include "support/Log.h"
+#include "testing/LogRecorder.h"
 
 namespace service {
 namespace {
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(FileServiceTest, StartServerMovesPastBusyPorts) {
-    testing::LogLines log;
+    testsupport::LogRecorder log;
     BusyPort first(0);
     ASSERT_NE(first.Port(), 0);
     // When another socket holds it already, it may still be free for listening.
@@ -70,9 +70,9 @@ TEST_F(FileServiceTest, StartServerMovesPastBusyPorts) {
     EXPECT_GE(port, first.Port() + (second.Port() != 0 ? 2 : 1));
     EXPECT_LT(port, first.Port() + CFileService::PortAttempts);
     EXPECT_EQ(CFileService::ListeningPort(), port);
-    EXPECT_TRUE(log.Has(hoplib::LogLevelProgress, L"bind port " + std::to_wstring(port)));
-    EXPECT_TRUE(log.Has(hoplib::LogLevelError, L"绑定FileSrv服务器套接字到localhost:" +
-                                                   std::to_wstring(first.Port()) + L"失败"));
+    EXPECT_TRUE(log.HasPrefix(hoplib::LogLevelProgress, L"bind port " + std::to_wstring(port)));
+    EXPECT_TRUE(log.HasPrefix(hoplib::LogLevelError, L"绑定FileSrv服务器套接字到localhost:" +
+                                                         std::to_wstring(first.Port()) + L"失败"));
 }
 
 TEST_F(FileServiceTest, PortZeroBindsASystemChosenPortAndReturnsZero) {

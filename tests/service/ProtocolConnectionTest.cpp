@@ -11,8 +11,8 @@
 #include "service/CustomZRServerClientSocket.h"
 #include "service/PacketWriter.h"
 #include "service/SessionProtocol.h"
+#include "testing/LogRecorder.h"
 
-using nettest::LogCapture;
 using nettest::Packet;
 using nettest::TestPeer;
 using nettest::TestServer;
@@ -86,7 +86,7 @@ protected:
 }  // namespace
 
 TEST_F(ProtocolConnectionTest, PolicyRequestIsAnsweredOnceThenTheTagIsAccepted) {
-    LogCapture log;
+    testsupport::LogRecorder log;
     TestPeer peer(port);
     peer.Send(std::string("<policy-file-request/>\0", 23));
     std::string reply = PolicyReply();
@@ -109,7 +109,7 @@ TEST_F(ProtocolConnectionTest, TagPlusPacketOfTwentyThreeBytesIsTakenForAPolicyR
 }
 
 TEST_F(ProtocolConnectionTest, WrongTagClosesWithoutReply) {
-    LogCapture log;
+    testsupport::LogRecorder log;
     TestPeer peer(port);
     peer.Send("ZRQX" + Packet("\x02"));
     EXPECT_EQ(peer.ReadExactly(1), "");
@@ -152,7 +152,7 @@ TEST_F(ProtocolConnectionTest, FramingCases) {
          {L"Swf Client recv invalid server packet, packet size to few(0)"}},
     };
     for (const FramingCase& framing : cases) {
-        LogCapture log;
+        testsupport::LogRecorder log;
         probe->receivedBytes = 0;
         TestPeer peer(port);
         SendInPieces(peer, framing.pieces);
@@ -167,7 +167,7 @@ TEST_F(ProtocolConnectionTest, FramingCases) {
 }
 
 TEST_F(ProtocolConnectionTest, GarbageWithoutHeaderKeepsItsLastThreeBytes) {
-    LogCapture log;
+    testsupport::LogRecorder log;
     TestPeer peer(port);
     peer.Send("ZRQM");
     ASSERT_EQ(peer.ReadExactly(4), "ZHZX");

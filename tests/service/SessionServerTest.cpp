@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <string>
 
-#include "LogLines.h"
 #include "SessionServerFixture.h"
 #include "service/FileHash.h"
 #include "service/ScrambleHead.h"
 #include "support/Log.h"
+#include "testing/LogRecorder.h"
 
 namespace service {
 namespace {
@@ -141,7 +141,7 @@ TEST_F(SessionServerTest, NamesWithDotsInsideTheCacheAreServed) {
 }
 
 TEST_F(SessionServerTest, SetAddressesInsideTheCacheRedirectsFetchesAndStorage) {
-    testing::LogLines log;
+    testsupport::LogRecorder log;
     const std::string sprite = Bytes(600, 6);
     WriteFile(m_contentFolder / "mirror/sprite.swf", sprite);
     ExpectInDictionary("sprite.swf", Crc(sprite));
@@ -157,13 +157,13 @@ TEST_F(SessionServerTest, SetAddressesInsideTheCacheRedirectsFetchesAndStorage) 
     EXPECT_EQ(m_content.RequestedPaths(), std::vector<std::string>{"/mirror/sprite.swf"});
     EXPECT_TRUE(
         Eventually([&] { return ReadFile(m_cache / "sub/sprite.swf") == Scrambled(sprite); }));
-    EXPECT_TRUE(
-        log.Has(hoplib::LogLevelProgress, L"本地地址设置为" + hoplib::string::Utf8ToWide(sub)));
-    EXPECT_TRUE(log.Has(hoplib::LogLevelProgress, L"资源地址设置为"));
+    EXPECT_TRUE(log.HasPrefix(hoplib::LogLevelProgress,
+                              L"本地地址设置为" + hoplib::string::Utf8ToWide(sub)));
+    EXPECT_TRUE(log.HasPrefix(hoplib::LogLevelProgress, L"资源地址设置为"));
 }
 
 TEST_F(SessionServerTest, SetAddressesOutsideTheCacheIsRefusedAndKeepsBothAddresses) {
-    testing::LogLines log;
+    testsupport::LogRecorder log;
     const std::string cache = m_cache.Path().string();
     const std::string refused[] = {
         "/",
@@ -189,16 +189,16 @@ TEST_F(SessionServerTest, SetAddressesOutsideTheCacheIsRefusedAndKeepsBothAddres
     EXPECT_EQ(m_content.RequestedPaths(), std::vector<std::string>{"/sprite.swf"});
     EXPECT_TRUE(Eventually([&] { return ReadFile(m_cache / "sprite.swf") == Scrambled(sprite); }));
     size_t errors = 0;
-    for (const std::wstring& line : log.Lines()) {
-        errors += line == L"地址设置error" ? 1 : 0;
+    for (const testsupport::LogLine& line : log.Lines()) {
+        errors += line.text == L"地址设置error" ? 1 : 0;
     }
     EXPECT_EQ(errors, std::size(refused));
-    EXPECT_FALSE(log.Has(hoplib::LogLevelProgress, L"本地地址设置为"));
-    EXPECT_FALSE(log.Has(hoplib::LogLevelProgress, L"资源地址设置为"));
+    EXPECT_FALSE(log.HasPrefix(hoplib::LogLevelProgress, L"本地地址设置为"));
+    EXPECT_FALSE(log.HasPrefix(hoplib::LogLevelProgress, L"资源地址设置为"));
 }
 
 TEST_F(SessionServerTest, FetchOutlivingItsConnectionIsCachedWithoutAReply) {
-    testing::LogLines log;
+    testsupport::LogRecorder log;
     const std::string late = Bytes(3000, 9);
     WriteFile(m_contentFolder / "late.swf", late);
     WriteFile(m_cache / "probe.png", "p");
@@ -221,7 +221,7 @@ TEST_F(SessionServerTest, FetchOutlivingItsConnectionIsCachedWithoutAReply) {
 
     // The cache writer stores a body only after its completion has been delivered.
     EXPECT_TRUE(Eventually([&] { return ReadFile(m_cache / "late.swf") == Scrambled(late); }));
-    EXPECT_FALSE(log.Has(hoplib::LogLevelProgress, L"get file from remote"));
+    EXPECT_FALSE(log.HasPrefix(hoplib::LogLevelProgress, L"get file from remote"));
 }
 
 TEST_F(SessionServerTest, RepliesLargerThanTheSocketBufferArriveWholeAndInOrder) {

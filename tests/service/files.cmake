@@ -4,9 +4,9 @@ launcher_add_test(service_hashdict_test
     LIBS launcher_hashdict)
 launcher_add_test(service_moviecipher_test SOURCES GameMovieCipherTest.cpp LIBS launcher_moviecipher)
 
-add_library(service_test_support STATIC ContentServer.cpp LogLines.cpp)
+add_library(service_test_support STATIC ContentServer.cpp)
 target_include_directories(service_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(service_test_support PUBLIC launcher_support Threads::Threads)
+target_link_libraries(service_test_support PUBLIC launcher_support launcher_testing Threads::Threads)
 
 launcher_add_test(service_session_test
     SOURCES CachePathsTest.cpp SessionServerTest.cpp SessionLingerTest.cpp FileServiceTest.cpp
