@@ -45,6 +45,16 @@ void CDataPacket::Append(const void* data, size_t count) {
     m_position = m_dataEnd;
 }
 
+uint8_t* CDataPacket::ReserveTail(size_t count) {
+    Reserve(Size() + count);
+    return m_dataEnd;
+}
+
+void CDataPacket::CommitTail(size_t count) {
+    m_dataEnd += count;
+    m_position = m_dataEnd;
+}
+
 void CDataPacket::Overwrite(size_t offset, const void* data, size_t count) {
     std::memcpy(m_memoryBegin + offset, data, count);
 }

@@ -28,6 +28,11 @@ public:
     void Reserve(size_t bytes);
     // Appends at the data end and moves the write cursor behind the new bytes.
     void Append(const void* data, size_t count);
+    // Room for count more bytes behind the data end, to be filled in place and then committed;
+    // grows like Reserve. Nothing counts as written until CommitTail.
+    uint8_t* ReserveTail(size_t count);
+    // Takes count bytes filled behind the data end into the data, moving the write cursor too.
+    void CommitTail(size_t count);
     // Overwrites bytes already written, at offset from the start.
     void Overwrite(size_t offset, const void* data, size_t count);
     // Empty again: cursor and data end back at the start; the memory stays.

@@ -14,6 +14,8 @@
 namespace service {
 namespace {
 
+using hoplib::inet::socket::CDataPacket;
+
 constexpr size_t MaxReadBytes = size_t{1} << 20;
 
 class FileDescriptor {
@@ -32,20 +34,20 @@ private:
     int m_handle;
 };
 
-// Reads up to the size the file had when opened; a file that shrinks meanwhile yields what is
-// there.
-bool ReadRegularFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+// Reads into the room behind the packet's data end, up to the size the file had when opened; a
+// file that shrinks meanwhile yields what is there. Nothing when it is not a readable regular file.
+std::optional<size_t> ReadRegularFile(const std::wstring& path, CDataPacket& packet) {
     std::string narrow = hoplib::string::WideToUtf8(path);
     FileDescriptor file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
+        return std::nullopt;
     }
     auto size = static_cast<size_t>(info.st_size);
-    bytes.resize(size);
+    uint8_t* room = packet.ReserveTail(size);
     size_t got = 0;
     while (got < size) {
-        ssize_t read = ::read(file.Get(), bytes.data() + got, std::min(size - got, MaxReadBytes));
+        ssize_t read = ::read(file.Get(), room + got, std::min(size - got, MaxReadBytes));
         if (read < 0 && errno == EINTR) {
             continue;
         }
@@ -54,16 +56,15 @@ bool ReadRegularFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
         }
         got += static_cast<size_t>(read);
     }
-    bytes.resize(got);
-    return true;
+    return got;
 }
 
-int32_t HashOfPlainBytes(HashKind kind, const std::vector<uint8_t>& plain) {
+int32_t HashOfPlainBytes(HashKind kind, const uint8_t* plain, size_t size) {
     switch (kind) {
         case HashKind::Content:
-            return Crc32Of(plain.data(), plain.size());
+            return Crc32Of(plain, size);
         case HashKind::Size:
-            return static_cast<int32_t>(static_cast<uint32_t>(plain.size()));
+            return static_cast<int32_t>(static_cast<uint32_t>(size));
         case HashKind::None:
             break;
     }
@@ -72,13 +73,19 @@ int32_t HashOfPlainBytes(HashKind kind, const std::vector<uint8_t>& plain) {
 
 }  // namespace
 
-bool ReadCurrentCachedResource(const std::wstring& path, int32_t expectedHash,
-                               std::vector<uint8_t>& plain) {
-    if (!ReadRegularFile(path, plain)) {
-        return false;
+std::optional<size_t> AppendCurrentCachedResource(const std::wstring& path, int32_t expectedHash,
+                                                  CDataPacket& packet) {
+    std::optional<size_t> got = ReadRegularFile(path, packet);
+    if (!got) {
+        return std::nullopt;
     }
-    ScrambleHead(plain.data(), plain.size());
-    return HashOfPlainBytes(HashKindOf(path.c_str()), plain) == expectedHash;
+    uint8_t* plain = packet.DataEnd();
+    ScrambleHead(plain, *got);
+    if (HashOfPlainBytes(HashKindOf(path.c_str()), plain, *got) != expectedHash) {
+        return std::nullopt;
+    }
+    packet.CommitTail(*got);
+    return got;
 }
 
 }  // namespace service

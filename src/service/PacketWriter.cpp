@@ -48,12 +48,21 @@ void WriteString(CDataPacket* packet, std::string_view text) {
     WriteByte(packet, 0);
 }
 
+void WriteInt32At(CDataPacket* packet, size_t offset, int32_t value) {
+    auto bits = static_cast<uint32_t>(value);
+    uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                        static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+    packet->Overwrite(offset, bytes, sizeof(bytes));
+}
+
 void EndPacket(CDataPacket* packet) {
-    uint32_t bodyLength = static_cast<uint32_t>(packet->Size() - PacketHeaderBytes);
-    uint8_t bytes[4] = {static_cast<uint8_t>(bodyLength), static_cast<uint8_t>(bodyLength >> 8),
-                        static_cast<uint8_t>(bodyLength >> 16),
-                        static_cast<uint8_t>(bodyLength >> 24)};
-    packet->Overwrite(LengthFieldOffset, bytes, sizeof(bytes));
+    auto bodyLength = static_cast<uint32_t>(packet->Size() - PacketHeaderBytes);
+    WriteInt32At(packet, LengthFieldOffset, static_cast<int32_t>(bodyLength));
+    packet->Owner()->QueuePacket(packet);
+}
+
+void DiscardPacket(CDataPacket* packet) {
+    packet->Reset();
     packet->Owner()->QueuePacket(packet);
 }
 

@@ -20,8 +20,12 @@ void WriteBytes(CDataPacket* packet, const void* data, size_t count);
 // u16 byte count, the bytes, a zero byte. Text longer than 65535 bytes is cut to that count so
 // the count always matches the bytes that follow.
 void WriteString(CDataPacket* packet, std::string_view text);
+// Overwrites a 32-bit field written before, at offset from the start of the packet.
+void WriteInt32At(CDataPacket* packet, size_t offset, int32_t value);
 // Stores the body length and queues the packet on its pool.
 void EndPacket(CDataPacket* packet);
+// Gives a packet back to its pool unsent.
+void DiscardPacket(CDataPacket* packet);
 // Queues bytes as they are, without a packet header (policy reply, greeting).
 void QueueRawBytes(CSendPacketPool& pool, const void* data, size_t count);
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "http/CCObject.h"
 #include "net/CustomServerSocket.h"
@@ -56,9 +55,6 @@ public:
     // Completion of a fetch: answered on the connection that asked, when it is still there.
     void OnFileFetched(const http::CCurlHttpResponse& response);
 
-    // Scratch memory of the data thread for reading cached files.
-    std::vector<uint8_t>& ReadBuffer() { return m_readBuffer; }
-
 private:
     CSessionClient* FindConnectedClient(int id);
 
@@ -66,7 +62,6 @@ private:
     std::mutex m_addressLock;
     std::wstring m_localAddress;
     std::string m_resourceAddress;
-    std::vector<uint8_t> m_readBuffer;
 };
 
 }  // namespace service

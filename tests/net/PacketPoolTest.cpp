@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "net/SendPacketPool.h"
@@ -38,6 +39,21 @@ TEST(PacketPoolTest, GrowsInSteps256KeepingItsBytes) {
                   "ab");
         pool.QueuePacket(packet);
     }
+}
+
+TEST(PacketPoolTest, TailIsFilledInPlaceAndCountsOnlyOnceCommitted) {
+    CSendPacketPool pool;
+    CDataPacket* packet = pool.AllocPacket();
+    packet->Append("ab", 2);
+    uint8_t* room = packet->ReserveTail(300);
+    EXPECT_EQ(room, packet->DataEnd());
+    EXPECT_EQ(packet->Capacity(), 512u);
+    EXPECT_EQ(packet->Size(), 2u);
+    std::memcpy(room, "cde", 3);
+    packet->CommitTail(3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(packet->MemoryBegin()), packet->Size()), "abcde");
+    EXPECT_EQ(packet->Position(), packet->DataEnd());
+    pool.QueuePacket(packet);
 }
 
 TEST(PacketPoolTest, TrimReleasesFreePacketsOnlyAboveFourMebibytes) {
