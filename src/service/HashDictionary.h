@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace service {
 
@@ -28,7 +29,13 @@ public:
     size_t Count() const { return m_values.size(); }
 
 private:
-    std::map<std::string, int32_t, std::less<>> m_values;
+    // Looked up by a view of the request without building a key string.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
+    std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>> m_values;
 };
 
 // One record of the dictionary file format: key length byte, key bytes, little-endian value.
