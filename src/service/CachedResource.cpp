@@ -38,7 +38,9 @@ private:
 // file that shrinks meanwhile yields what is there. Nothing when it is not a readable regular file.
 std::optional<size_t> ReadRegularFile(const std::wstring& path, CDataPacket& packet) {
     std::string narrow = hoplib::string::WideToUtf8(path);
-    FileDescriptor file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so something other than a file at the path (a FIFO) cannot stall the data
+    // thread before the regular-file check below.
+    FileDescriptor file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;

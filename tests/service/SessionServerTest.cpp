@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -91,6 +92,19 @@ TEST_F(SessionServerTest, DamagedCacheFileIsFetchedAgainAndRewritten) {
     EXPECT_TRUE(reply->content == movie);
     EXPECT_EQ(m_content.RequestedPaths().size(), 1u);
     EXPECT_TRUE(Eventually([&] { return ReadFile(m_cache / "game.swf") == Scrambled(movie); }));
+}
+
+TEST_F(SessionServerTest, FifoInTheCacheIsFetchedInsteadOfBlockingTheServer) {
+    const std::string movie = Bytes(700, 9);
+    ASSERT_EQ(::mkfifo((m_cache / "pipe.swf").c_str(), 0600), 0);
+    WriteFile(m_contentFolder / "pipe.swf", movie);
+    ExpectInDictionary("pipe.swf", Crc(movie));
+
+    auto client = ConnectedClient();
+    auto reply = client->GetFile("pipe.swf");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_TRUE(reply->content == movie);
 }
 
 TEST_F(SessionServerTest, FailedFetchAnswersStatusOneWithTheAddress) {
