@@ -5,10 +5,12 @@
 
 #include "RunProcess.h"
 #include "TestPackage.h"
+#include "testing/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::BinPath;
 
 const std::vector<std::string> HeadlessBoxes = {"LAUNCHER_MESSAGEBOX=stderr",
                                                 "QT_QPA_PLATFORM=offscreen"};
@@ -57,12 +59,12 @@ std::string MessageLines(const std::string& err) {
 }
 
 testrun::Result Pack(const fs::path& package, const fs::path& output) {
-    return testrun::Run({testrun::BinPath("launcher-pack"), testrun::BinPath("Launcher"),
-                         package.string(), "-o", output.string()});
+    return testrun::Run(
+        {BinPath("launcher-pack"), BinPath("Launcher"), package.string(), "-o", output.string()});
 }
 
 TEST(LauncherStartupTest, BareClientReportsMissingPackage) {
-    testrun::Result result = testrun::Run({testrun::BinPath("Launcher")}, HeadlessBoxes);
+    testrun::Result result = testrun::Run({BinPath("Launcher")}, HeadlessBoxes);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(MessageLines(result.err), "启动失败\t没有附加配置文件,请打包配置文件\n");
 }
@@ -96,8 +98,7 @@ TEST(LauncherStartupTest, PackedDemoClientStartsAndListsItsPackage) {
     testrun::Result packed = Pack(demo, client);
     ASSERT_EQ(packed.exitCode, 0) << packed.err;
 
-    testrun::Result listed =
-        testrun::Run({testrun::BinPath("launcher-pack"), "--list", client.string()});
+    testrun::Result listed = testrun::Run({BinPath("launcher-pack"), "--list", client.string()});
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_NE(listed.out.find("config/cg.txt"), std::string::npos);
     EXPECT_NE(listed.out.find("config/main1.png"), std::string::npos);
@@ -118,10 +119,9 @@ TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
     fs::path out = dir.Path() / "out";
 
     const std::vector<std::string> refused[] = {
-        {testrun::BinPath("launcher-pack"), packed.string(), good.string(), "-o", out.string()},
-        {testrun::BinPath("launcher-pack"), testrun::BinPath("Launcher"), noSettings.string(), "-o",
-         out.string()},
-        {testrun::BinPath("launcher-pack"), packed.string(), good.string(), "-o", packed.string()},
+        {BinPath("launcher-pack"), packed.string(), good.string(), "-o", out.string()},
+        {BinPath("launcher-pack"), BinPath("Launcher"), noSettings.string(), "-o", out.string()},
+        {BinPath("launcher-pack"), packed.string(), good.string(), "-o", packed.string()},
     };
     for (const auto& command : refused) {
         testrun::Result result = testrun::Run(command);
@@ -134,8 +134,7 @@ TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
     fs::path zip = dir.Path() / "package.zip";
     WriteFile(zip, testpkg::Zip({{"config/cg.txt", "[global]\nlinkCount=1\n"}}));
     EXPECT_EQ(Pack(zip, out).exitCode, 0);
-    EXPECT_EQ(testrun::Run({testrun::BinPath("launcher-pack"), "--list", out.string()}).exitCode,
-              0);
+    EXPECT_EQ(testrun::Run({BinPath("launcher-pack"), "--list", out.string()}).exitCode, 0);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 extern char** environ;
@@ -85,11 +84,6 @@ Result Run(const std::vector<std::string>& argv, const std::vector<std::string>&
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
-}
-
-std::string BinPath(const std::string& name) {
-    const char* dir = std::getenv("LAUNCHER_BIN_DIR");
-    return std::string(dir != nullptr ? dir : "build/bin") + "/" + name;
 }
 
 }  // namespace testrun

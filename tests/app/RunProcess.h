@@ -14,7 +14,4 @@ struct Result {
 // Runs a program with extra environment entries ("NAME=value") and captures its output.
 Result Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
-// A built executable of build/bin.
-std::string BinPath(const std::string& name);
-
 }  // namespace testrun

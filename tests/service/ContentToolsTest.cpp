@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "ContentServer.h"
 #include "Eventually.h"
 #include "GameClient.h"
@@ -15,15 +14,17 @@
 #include "service/HashDictionary.h"
 #include "service/HashKey.h"
 #include "service/HashedSuffixes.h"
+#include "testing/ChildProcess.h"
 
 namespace service {
 namespace {
 
-using testing::ChildProcess;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::Wide;
 using testing::WriteFile;
+using testsupport::BinPath;
+using testsupport::ChildProcess;
 
 constexpr const char* MovieKey = "0123456789abcdef";
 
@@ -81,7 +82,7 @@ protected:
                                            "--movie", (m_movieFolder / "GameFrame.swf").string(),
                                            "-o",      m_out.Path().string()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        ChildProcess tool("launcher-content", arguments, env);
+        ChildProcess tool(BinPath("launcher-content"), arguments, env);
         return tool.Wait().value_or(-1);
     }
 
@@ -118,7 +119,7 @@ TEST_F(ContentToolsTest, PublishWritesWhatTheUpdateFlowAndTheFileServiceExpect) 
     EXPECT_EQ(key->movieHash, Hash(m_out / "GameFrame.dat"));
     EXPECT_EQ(key->dictionaryHash, Hash(m_out / "hashdict.txt"));
 
-    ChildProcess dict("launcher-content",
+    ChildProcess dict(BinPath("launcher-content"),
                       {"dict", m_content.Path().string(), "-o", (m_out / "again.txt").string()});
     ASSERT_EQ(dict.Wait().value_or(-1), 0);
     EXPECT_EQ(ReadFile(m_out / "again.txt"), dictionaryFile);
@@ -141,7 +142,7 @@ TEST_F(ContentToolsTest, PublishedContentIsServedByResourceServer) {
     ASSERT_EQ(Publish({"--key", MovieKey, "--dict-name", "dictionary.bin"}), 0);
     TempFolder cache;
     testing::ContentServer content(m_content.Path());
-    ChildProcess server("resource-server",
+    ChildProcess server(BinPath("resource-server"),
                         {"--port", "0", "--cache", cache.Path().string(), "--cdn",
                          content.BaseUrl(), "--dict", (m_out / "dictionary.bin").string()});
     std::optional<std::string> banner = server.ReadLine();

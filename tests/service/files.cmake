@@ -12,11 +12,8 @@ launcher_add_test(service_session_test
     SOURCES CachePathsTest.cpp SessionServerTest.cpp SessionLingerTest.cpp FileServiceTest.cpp
     LIBS launcher_service launcher_game_client service_test_support)
 
-add_library(service_child_process STATIC ChildProcess.cpp)
-target_include_directories(service_child_process PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-
 launcher_add_test(service_tools_test
     SOURCES ContentToolsTest.cpp
     LIBS launcher_hashdict launcher_moviecipher launcher_game_client service_test_support
-         service_child_process PkgConfig::LIBZIP)
+         PkgConfig::LIBZIP)
 add_dependencies(service_tools_test resource-server launcher-content)

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-namespace service::testing {
+namespace testsupport {
 
-// A tool started from the build's bin folder with its standard output on a pipe.
+// A program started with its standard input and output on pipes; killed at destruction if it
+// still runs.
 class ChildProcess {
 public:
     // environment entries ("NAME=value") are added to this process's environment.
-    ChildProcess(const std::string& tool, const std::vector<std::string>& arguments,
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -21,17 +22,20 @@ public:
     bool Started() const { return m_pid > 0; }
     // The next line of standard output; empty when none came in time or output ended.
     std::optional<std::string> ReadLine(int timeoutMs = 30000);
+    // Writes text and a line break to the standard input.
+    void WriteLine(const std::string& text);
     void Signal(int signal);
     // The exit code, or empty when the process did not end normally in time.
     std::optional<int> Wait(int timeoutMs = 30000);
 
 private:
     pid_t m_pid = -1;
+    int m_input = -1;
     int m_output = -1;
     std::string m_buffered;
 };
 
-// Path of a tool in the build's bin folder.
-std::string ToolPath(const std::string& tool);
+// Path of an executable of the build's bin folder (LAUNCHER_BIN_DIR).
+std::string BinPath(const std::string& name);
 
-}  // namespace service::testing
+}  // namespace testsupport

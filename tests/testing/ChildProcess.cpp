@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,12 +9,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
 extern char** environ;
 
-namespace service::testing {
+namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -26,18 +27,26 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-std::string ToolPath(const std::string& tool) {
+std::string BinPath(const std::string& name) {
     const char* folder = std::getenv("LAUNCHER_BIN_DIR");
-    return std::string(folder != nullptr ? folder : "build/bin") + "/" + tool;
+    return std::string(folder != nullptr ? folder : "build/bin") + "/" + name;
 }
 
-ChildProcess::ChildProcess(const std::string& tool, const std::vector<std::string>& arguments,
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment) {
+    // A child that died must fail the test, not kill it on the next write.
+    std::signal(SIGPIPE, SIG_IGN);
+    int inputEnds[2];
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    if (::pipe2(inputEnds, O_CLOEXEC) != 0) {
         return;
     }
-    std::string path = ToolPath(tool);
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        ::close(inputEnds[0]);
+        ::close(inputEnds[1]);
+        return;
+    }
+    std::string path = program;
     std::vector<char*> argv{path.data()};
     std::vector<std::string> argumentCopies = arguments;
     for (std::string& argument : argumentCopies) {
@@ -56,16 +65,22 @@ ChildProcess::ChildProcess(const std::string& tool, const std::vector<std::strin
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
         m_pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+    ::close(inputEnds[0]);
     ::close(pipeEnds[1]);
+    m_input = inputEnds[1];
     m_output = pipeEnds[0];
 }
 
 ChildProcess::~ChildProcess() {
+    if (m_input >= 0) {
+        ::close(m_input);
+    }
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
@@ -101,6 +116,11 @@ std::optional<std::string> ChildProcess::ReadLine(int timeoutMs) {
     }
 }
 
+void ChildProcess::WriteLine(const std::string& text) {
+    std::string line = text + "\n";
+    [[maybe_unused]] ssize_t written = ::write(m_input, line.data(), line.size());
+}
+
 void ChildProcess::Signal(int signal) {
     if (m_pid > 0) {
         ::kill(m_pid, signal);
@@ -127,4 +147,4 @@ std::optional<int> ChildProcess::Wait(int timeoutMs) {
     return std::nullopt;
 }
 
-}  // namespace service::testing
+}  // namespace testsupport
