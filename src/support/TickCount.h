@@ -6,7 +6,7 @@
 namespace hoplib {
 
 // 64-bit milliseconds since process start over a 32-bit millisecond counter that wraps every
-// 49.7 days.
+// 49.7 days. Safe to call from any number of threads at once.
 class TickCounter {
 public:
     using SampleSource = uint32_t (*)();
@@ -18,8 +18,8 @@ public:
 private:
     SampleSource m_source;
     uint32_t m_base;
-    std::atomic<uint32_t> m_last;
-    std::atomic<uint64_t> m_wrapOffset{0};
+    // The newest sample seen, widened to 64 bits by the wraps counted so far.
+    std::atomic<uint64_t> m_latest;
 };
 
 // 32-bit millisecond sample of CLOCK_MONOTONIC.
