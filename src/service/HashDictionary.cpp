@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "support/Log.h"
 #include "support/Stream.h"
@@ -68,6 +69,8 @@ bool HashDictionary::Load(const std::wstring& path) {
 }
 
 void HashDictionary::AddRecords(const unsigned char* bytes, size_t size) {
+    std::lock_guard writing(m_writerLock);
+    auto table = std::make_shared<Table>(*CurrentTable());
     size_t position = 0;
     while (position < size) {
         auto keyLength = static_cast<signed char>(bytes[position]);
@@ -80,14 +83,34 @@ void HashDictionary::AddRecords(const unsigned char* bytes, size_t size) {
         }
         const auto* key = reinterpret_cast<const char*>(bytes + position + 1);
         int32_t value = ReadInt32Le(bytes + position + 1 + keyLength);
-        m_values.emplace(std::string(key, static_cast<size_t>(keyLength)), value);
+        table->emplace(std::string(key, static_cast<size_t>(keyLength)), value);
         position += recordBytes;
     }
+    std::shared_ptr<const Table> replaced;
+    std::lock_guard publishing(m_tableLock);
+    // The old table is freed after the lock is released, or by the last lookup still using it.
+    replaced = std::exchange(m_table, std::move(table));
+    ++m_generation;
 }
 
 int32_t HashDictionary::Lookup(std::string_view name) const {
-    auto found = m_values.find(name);
-    return found == m_values.end() ? 0 : found->second;
+    std::shared_ptr<const Table> table = CurrentTable();
+    auto found = table->find(name);
+    return found == table->end() ? 0 : found->second;
+}
+
+size_t HashDictionary::Count() const {
+    return CurrentTable()->size();
+}
+
+uint64_t HashDictionary::Generation() const {
+    std::lock_guard hold(m_tableLock);
+    return m_generation;
+}
+
+std::shared_ptr<const HashDictionary::Table> HashDictionary::CurrentTable() const {
+    std::lock_guard hold(m_tableLock);
+    return m_table;
 }
 
 void AppendDictionaryRecord(std::string& file, std::string_view key, int32_t value) {

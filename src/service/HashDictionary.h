@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,7 +11,8 @@
 namespace service {
 
 // Expected FileHash of every resource, by the name the game client asks for. Process-wide: created
-// on first use, filled before the data thread starts and only read afterwards.
+// on first use. A load may run while the data thread looks names up: the new table is built aside
+// and published in one step, so a lookup sees the table before or after it, never one in between.
 class HashDictionary {
 public:
     static HashDictionary& Instance();
@@ -26,7 +29,11 @@ public:
     // The value for the name, or 0 when the name is absent.
     int32_t Lookup(std::string_view name) const;
 
-    size_t Count() const { return m_values.size(); }
+    size_t Count() const;
+
+    // Grows by one with every table published (each Load and AddRecords). What a caller derived
+    // from lookups holds while it is unchanged; read it before the lookups whose results are kept.
+    uint64_t Generation() const;
 
 private:
     // Looked up by a view of the request without building a key string.
@@ -34,8 +41,16 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
+    using Table = std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>>;
 
-    std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>> m_values;
+    std::shared_ptr<const Table> CurrentTable() const;
+
+    // One writer at a time, so records added by two writers at once are not lost.
+    std::mutex m_writerLock;
+    // Guards the pointer and the generation only; tables are never changed once published.
+    mutable std::mutex m_tableLock;
+    std::shared_ptr<const Table> m_table = std::make_shared<const Table>();
+    uint64_t m_generation = 0;
 };
 
 // One record of the dictionary file format: key length byte, key bytes, little-endian value.

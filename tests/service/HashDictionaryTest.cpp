@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TempFolder.h"
 
@@ -80,6 +85,54 @@ TEST(HashDictionaryTest, SecondLoadAddsOnlyNewKeysAndMissingFileFails) {
     ASSERT_TRUE(dictionary.Load(Wide(folder / "second.txt")));
     EXPECT_EQ(dictionary.Lookup("a.swf"), 1);
     EXPECT_EQ(dictionary.Lookup("b.swf"), 20);
+}
+
+TEST(HashDictionaryTest, LookupsDuringALoadSeeTheOldTableOrTheNewOne) {
+    constexpr int Probes = 50;
+    constexpr int LoadedRecords = 100000;
+    std::vector<std::string> probes;
+    std::string first;
+    for (int i = 0; i < Probes; ++i) {
+        probes.push_back("probe/" + std::to_string(i));
+        AppendDictionaryRecord(first, probes.back(), i + 1);
+    }
+    std::string second;
+    for (int i = 0; i < LoadedRecords; ++i) {
+        AppendDictionaryRecord(second, "res/" + std::to_string(i) + ".swf", i);
+    }
+    AppendDictionaryRecord(second, "probe/0", -1);
+    TempFolder folder;
+    WriteFile(folder / "hashdict.txt", second);
+
+    HashDictionary dictionary;
+    dictionary.AddRecords(reinterpret_cast<const unsigned char*>(first.data()), first.size());
+    const uint64_t generation = dictionary.Generation();
+    std::atomic<bool> started{false};
+    std::atomic<bool> loaded{false};
+    std::set<size_t> counts;
+    int wrongValues = 0;
+    std::thread reader([&] {
+        started = true;
+        while (!loaded) {
+            counts.insert(dictionary.Count());
+            for (int i = 0; i < Probes; ++i) {
+                wrongValues += dictionary.Lookup(probes[i]) == i + 1 ? 0 : 1;
+            }
+        }
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(dictionary.Load(Wide(folder / "hashdict.txt")));
+    loaded = true;
+    reader.join();
+
+    EXPECT_EQ(wrongValues, 0);
+    const std::set<size_t> tables = {Probes, Probes + LoadedRecords};
+    EXPECT_TRUE(std::includes(tables.begin(), tables.end(), counts.begin(), counts.end()))
+        << counts.size() << " different sizes seen";
+    EXPECT_EQ(dictionary.Lookup("res/99999.swf"), 99999);
+    EXPECT_EQ(dictionary.Generation(), generation + 1);
 }
 
 TEST(HashDictionaryTest, ProcessWideInstanceStartsEmptyAfterRelease) {
