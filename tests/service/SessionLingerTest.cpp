@@ -13,6 +13,8 @@ using testing::WriteFile;
 
 class CountingServer : public CSessionServer {
 public:
+    // The data thread calls DestroyClientSocket, so it ends before this part of the object does.
+    ~CountingServer() override { Stop(); }
     void DestroyClientSocket(hoplib::inet::socket::CCustomServerClientSocket* client) override {
         ++m_destroyed;
         CSessionServer::DestroyClientSocket(client);

@@ -186,7 +186,6 @@ TEST_F(SessionServerTest, SetAddressesOutsideTheCacheIsRefusedAndKeepsBothAddres
         cache + "/sub\\..\\..\\elsewhere",
         cache + "-sibling",
         "relative/folder",
-        "",
         cache + "/" + std::string(130, 'x'),  // more than 128 UTF-16 units
     };
     const std::string sprite = Bytes(64, 7);
@@ -209,6 +208,25 @@ TEST_F(SessionServerTest, SetAddressesOutsideTheCacheIsRefusedAndKeepsBothAddres
     EXPECT_EQ(errors, std::size(refused));
     EXPECT_FALSE(log.HasPrefix(hoplib::LogLevelProgress, L"本地地址设置为"));
     EXPECT_FALSE(log.HasPrefix(hoplib::LogLevelProgress, L"资源地址设置为"));
+}
+
+TEST_F(SessionServerTest, EmptyLocalAddressIsRefusedButTheResourceAddressApplies) {
+    testsupport::LogRecorder log;
+    const std::string sprite = Bytes(300, 8);
+    WriteFile(m_contentFolder / "mirror/sprite.swf", sprite);
+    ExpectInDictionary("sprite.swf", Crc(sprite));
+
+    auto client = ConnectedClient();
+    ASSERT_TRUE(client->SetAddresses("", m_content.BaseUrl() + "mirror/"));
+    auto reply = client->GetFile("sprite.swf");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_EQ(m_content.RequestedPaths(), std::vector<std::string>{"/mirror/sprite.swf"});
+    // Still cached in the server's folder.
+    EXPECT_TRUE(Eventually([&] { return ReadFile(m_cache / "sprite.swf") == Scrambled(sprite); }));
+    EXPECT_TRUE(log.HasPrefix(hoplib::LogLevelProgress, L"地址设置error"));
+    EXPECT_FALSE(log.HasPrefix(hoplib::LogLevelProgress, L"本地地址设置为"));
+    EXPECT_TRUE(log.HasPrefix(hoplib::LogLevelProgress, L"资源地址设置为"));
 }
 
 TEST_F(SessionServerTest, FetchOutlivingItsConnectionIsCachedWithoutAReply) {
