@@ -43,7 +43,8 @@ public:
     // Extracts a whole package entry (exact name); false when it is missing or unreadable.
     bool ReadPackageEntry(const std::string& entryName, std::vector<unsigned char>& bytes) const;
 
-    // Decode a PNG entry; a missing entry shows "读取图片失败".
+    // Decode a picture entry (PNG, JPEG, BMP, ... recognised from its bytes); a missing entry
+    // shows "读取图片失败".
     bool LoadPackageImage(const std::string& entryName, QImage& image) const;
     bool LoadPackageBitmap(const std::string& entryName, QImage& bitmap) const;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace settings {
@@ -28,28 +29,33 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
-bool MappedFile::Open(const std::string& path) {
+MapResult MappedFile::Open(const std::string& path) {
     Reset();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return MapResult::OpenFailed;
     }
     struct stat status {};
-    // An empty file has nothing to map.
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return false;
+        return MapResult::OpenFailed;
+    }
+    // An empty file has nothing to map.
+    if (status.st_size <= 0) {
+        ::close(fd);
+        return MapResult::MappingFailed;
     }
     const auto size = static_cast<size_t>(status.st_size);
     void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (view == MAP_FAILED) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return error == ENOMEM ? MapResult::ViewFailed : MapResult::MappingFailed;
     }
     m_fd = fd;
     m_data = static_cast<const unsigned char*>(view);
     m_size = size;
-    return true;
+    return MapResult::Mapped;
 }
 
 void MappedFile::Reset() {

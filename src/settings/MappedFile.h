@@ -5,6 +5,13 @@
 
 namespace settings {
 
+enum class MapResult {
+    Mapped,
+    OpenFailed,     // missing, unreadable or not a regular file
+    MappingFailed,  // the system refuses to map it (an empty file among others)
+    ViewFailed,     // no room for a view of it in the address space
+};
+
 // A whole file mapped read-only; unmapped and closed on destruction.
 class MappedFile {
 public:
@@ -15,8 +22,7 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // false when the file cannot be opened or mapped.
-    bool Open(const std::string& path);
+    MapResult Open(const std::string& path);
 
     const unsigned char* Data() const { return m_data; }
     size_t Size() const { return m_size; }

@@ -8,7 +8,8 @@ bool LauncherConfig::LoadPackageImage(const std::string& entryName, QImage& imag
         Fail("读取图片失败");
         return false;
     }
-    return image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG");
+    // Pictures saved as JPEG or BMP under a ".png" name are common: the content decides.
+    return image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 bool LauncherConfig::LoadPackageBitmap(const std::string& entryName, QImage& bitmap) const {

@@ -1,5 +1,6 @@
 # ZIP reader and package locator: launcher_zip.
 add_library(launcher_zip STATIC
+    AppendedPackage.cpp
     MappedFile.cpp
     PackageImage.cpp
     PackageImageElf.cpp

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "TestPackage.h"
 #include "ZipTestArchive.h"
@@ -152,17 +153,43 @@ TEST(StartupMessagesTest, PackageFailuresShowTheirMessages) {
         std::string appended;
         const char* expected;
     };
+    settings::test::ZipTestArchive unfitting =
+        settings::test::BuildZip({{.name = "config/cg.txt", .content = "[global]\n"}});
+    // Larger than the bytes before the record, though not than the image in front of them.
+    settings::test::Put32(unfitting.bytes, unfitting.endRecord + 12,
+                          static_cast<uint32_t>(unfitting.endRecord + 100));
     const Case cases[] = {
         {"", "没有附加配置文件,请打包配置文件"},
         {"this is not a zip archive at all", "OpenZip失败"},
+        {settings::test::BuildZip({}).bytes, "OpenZip失败"},  // only an end record
+        {unfitting.bytes, "OpenZip失败"},
     };
     for (const Case& c : cases) {
         Messages messages;
         LauncherConfig config(messages.Recorder());
         EXPECT_FALSE(config.OpenPackageFile(testpkg::ExecutableWith(dir, c.appended)));
-        ASSERT_EQ(messages.shown.size(), 1u);
+        ASSERT_EQ(messages.shown.size(), 1u) << c.expected;
         EXPECT_EQ(messages.shown[0].first, c.expected);
         EXPECT_EQ(messages.shown[0].second, "启动失败");
+    }
+
+    // A file that cannot be mapped says so; one that cannot be opened fails silently.
+    std::ofstream((dir.Path() / "empty").string());
+    const std::pair<std::string, std::vector<std::string>> files[] = {
+        {(dir.Path() / "empty").string(), {"CreateMapFile fail"}},
+        {(dir.Path() / "missing").string(), {}},
+        {dir.Path().string(), {}},
+    };
+    for (const auto& [path, expected] : files) {
+        Messages messages;
+        LauncherConfig config(messages.Recorder());
+        EXPECT_FALSE(config.OpenPackageFile(path));
+        std::vector<std::string> shown;
+        for (const auto& [text, title] : messages.shown) {
+            EXPECT_EQ(title, "启动失败");
+            shown.push_back(text);
+        }
+        EXPECT_EQ(shown, expected) << path;
     }
 
     Messages messages;
@@ -184,7 +211,7 @@ TEST(PackageOffsetsTest, AppendedRawAndWithFileOffsetsBothOpen) {
     const std::vector<settings::test::ZipTestEntry> entries = {
         {.name = "config/cg.txt", .content = "[global]\nlinkCount=1\ntitle=offsets\n"}};
     const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, imageBytes},  // offsets from the archive's own start
+        {0, 0},           // offsets from the archive's own start
         {imageBytes, 0},  // offsets from the start of the executable
     };
     for (const auto& [offsetBase, bytesBefore] : cases) {

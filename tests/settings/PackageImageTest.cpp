@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -190,7 +192,7 @@ protected:
 TEST_F(MappedFileTest, MapsTheWholeFile) {
     Write("0123456789");
     MappedFile file;
-    ASSERT_TRUE(file.Open(m_path));
+    ASSERT_EQ(file.Open(m_path), MapResult::Mapped);
     EXPECT_TRUE(file.IsOpen());
     ASSERT_EQ(file.Size(), 10u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.Size()), "0123456789");
@@ -202,17 +204,34 @@ TEST_F(MappedFileTest, MapsTheWholeFile) {
 
 TEST_F(MappedFileTest, MissingEmptyAndDirectory) {
     MappedFile file;
-    EXPECT_FALSE(file.Open(m_path + "-missing"));
+    EXPECT_EQ(file.Open(m_path + "-missing"), MapResult::OpenFailed);
     Write("");
-    EXPECT_FALSE(file.Open(m_path));
-    EXPECT_FALSE(file.Open("/tmp"));
+    EXPECT_EQ(file.Open(m_path), MapResult::MappingFailed);
+    EXPECT_EQ(file.Open("/tmp"), MapResult::OpenFailed);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.Data(), nullptr);
 }
 
+TEST_F(MappedFileTest, NoRoomForTheViewIsAViewFailure) {
+    Write("0123456789");
+    // In a child whose address space may not grow any more.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_AS, &none);
+        MappedFile file;
+        _exit(static_cast<int>(file.Open(m_path)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(MapResult::ViewFailed));
+}
+
 TEST_F(MappedFileTest, RunningExecutable) {
     MappedFile self;
-    ASSERT_TRUE(self.Open("/proc/self/exe"));
+    ASSERT_EQ(self.Open("/proc/self/exe"), MapResult::Mapped);
     EXPECT_EQ(PackageStart(self.Data(), self.Size()), static_cast<int64_t>(self.Size()));
 }
 

@@ -8,12 +8,16 @@
 
 namespace {
 
-std::string PngOf(const QImage& image) {
+std::string Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes.toStdString();
+}
+
+std::string PngOf(const QImage& image) {
+    return Encoded(image, "PNG");
 }
 
 TEST(PackageResourcesTest, ImagesDecodeFromThePackageAndMissingOnesAreReported) {
@@ -44,6 +48,31 @@ TEST(PackageResourcesTest, ImagesDecodeFromThePackageAndMissingOnesAreReported) 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, "读取图片失败");
     EXPECT_EQ(messages.shown[0].second, "启动失败");
+}
+
+TEST(PackageResourcesTest, PictureFormatIsRecognisedFromTheContentNotTheName) {
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 120, 220));
+    testpkg::TempDir dir;
+    testpkg::Messages messages;
+    settings::LauncherConfig config(messages.Recorder());
+    ASSERT_TRUE(config.OpenPackageFile(
+        testpkg::ExecutableWith(dir, testpkg::Zip({{"config/cg.txt", "[global]\n"},
+                                                   {"config/1_n.png", Encoded(picture, "JPEG")},
+                                                   {"config/1_d.png", Encoded(picture, "BMP")},
+                                                   {"config/2_n.png", "not a picture"}}))));
+    for (const char* name : {"config/1_n.png", "config/1_d.png"}) {
+        QImage loaded;
+        ASSERT_TRUE(config.LoadPackageImage(name, loaded)) << name;
+        EXPECT_EQ(loaded.size(), picture.size()) << name;
+        const QRgb pixel = loaded.pixel(8, 4);
+        EXPECT_NEAR(qRed(pixel), 30, 4) << name;
+        EXPECT_NEAR(qGreen(pixel), 120, 4) << name;
+        EXPECT_NEAR(qBlue(pixel), 220, 4) << name;
+    }
+    QImage broken;
+    EXPECT_FALSE(config.LoadPackageImage("config/2_n.png", broken));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

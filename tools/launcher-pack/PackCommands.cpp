@@ -117,7 +117,7 @@ int PackClient(const std::string& client, const std::string& package, const std:
         return Refuse("the output must not be the client itself");
     }
     settings::MappedFile image;
-    if (!image.Open(client)) {
+    if (image.Open(client) != settings::MapResult::Mapped) {
         return Refuse("cannot read the client " + client);
     }
     int64_t start = settings::PackageStart(image.Data(), image.Size());
@@ -141,7 +141,7 @@ int PackClient(const std::string& client, const std::string& package, const std:
 
 int ListPackage(const std::string& client) {
     settings::MappedFile image;
-    if (!image.Open(client)) {
+    if (image.Open(client) != settings::MapResult::Mapped) {
         return Refuse("cannot read the client " + client);
     }
     int64_t start = settings::PackageStart(image.Data(), image.Size());

@@ -1,0 +1,25 @@
+#include "settings/AppendedPackage.h"
+
+#include "settings/ZipEndRecord.h"
+#include "settings/ZipLastResult.h"
+#include "settings/ZipSource.h"
+
+namespace settings {
+
+ZipArchive* OpenAppendedPackage(const unsigned char* file, uint32_t size, uint32_t start) {
+    if (ZipArchive* package = OpenZip(file + start, size - start); package != nullptr) {
+        return package;
+    }
+    const ZipResult packageFailure = LastZipResult();
+    // Read over the whole file, the search could also find an end record in the image, or accept a
+    // central directory that reaches back into it.
+    ZipEndRecord end;
+    if (ReadZipEndRecord(ZipSource(file, size), &end) != ZipOk || end.position <= start ||
+        end.position - end.centralSize < start) {
+        RecordZipResult(packageFailure);
+        return nullptr;
+    }
+    return OpenZip(file, size);
+}
+
+}  // namespace settings
