@@ -75,15 +75,15 @@ int32_t HashOfPlainBytes(HashKind kind, const uint8_t* plain, size_t size) {
 
 }  // namespace
 
-std::optional<size_t> AppendCurrentCachedResource(const std::wstring& path, int32_t expectedHash,
-                                                  CDataPacket& packet) {
+std::optional<size_t> AppendCurrentCachedResource(const std::wstring& path, HashKind kind,
+                                                  int32_t expectedHash, CDataPacket& packet) {
     std::optional<size_t> got = ReadRegularFile(path, packet);
     if (!got) {
         return std::nullopt;
     }
     uint8_t* plain = packet.DataEnd();
     ScrambleHead(plain, *got);
-    if (HashOfPlainBytes(HashKindOf(path.c_str()), plain, *got) != expectedHash) {
+    if (HashOfPlainBytes(kind, plain, *got) != expectedHash) {
         return std::nullopt;
     }
     packet.CommitTail(*got);

@@ -58,16 +58,25 @@ int32_t Crc32Of(const void* bytes, size_t size) {
     return static_cast<int32_t>(Crc32Update(0, bytes, size));
 }
 
+int32_t HashFileAs(HashKind kind, const wchar_t* path, bool scrambled) {
+    switch (kind) {
+        case HashKind::Content:
+            return HashFileContent(path, scrambled);
+        case HashKind::Size:
+            return HashFileSize(path);
+        case HashKind::None:
+            break;
+    }
+    return 0;
+}
+
 int32_t FileHash(const wchar_t* path, const void* buffer, int64_t size, bool scrambled) {
     HashKind kind = HashKindOf(path);
-    if (kind == HashKind::None) {
-        return 0;
-    }
-    if (buffer != nullptr && size > 0) {
+    if (kind != HashKind::None && buffer != nullptr && size > 0) {
         return kind == HashKind::Content ? Crc32Of(buffer, static_cast<size_t>(size))
                                          : static_cast<int32_t>(static_cast<uint32_t>(size));
     }
-    return kind == HashKind::Content ? HashFileContent(path, scrambled) : HashFileSize(path);
+    return HashFileAs(kind, path, scrambled);
 }
 
 }  // namespace service

@@ -56,7 +56,8 @@ private:
 
     void SetAddresses(CPacketReader& reader);
     void GetFile(CPacketReader& reader);
-    bool ReplyFromCache(const FileRequest& request, const std::wstring& path);
+    bool ReplyFromCache(const FileRequest& request, const std::wstring& localName,
+                        const std::wstring& path);
     void Fetch(const FileRequest& request, const std::wstring& localName, const std::wstring& path);
     // Status 1 with the address that cannot be or was not fetched.
     void ReplyFailed(const FileRequest& request, int32_t size, std::string_view address);

@@ -63,6 +63,16 @@ int32_t Hash(const std::filesystem::path& path) {
     return FileHash(Wide(path).c_str(), nullptr, 0, false);
 }
 
+// The port a started resource-server announces, or 0.
+int AnnouncedPort(ChildProcess& server) {
+    std::optional<std::string> banner = server.ReadLine();
+    if (!banner || banner->rfind("bind port ", 0) != 0) {
+        ADD_FAILURE() << banner.value_or("no banner");
+        return 0;
+    }
+    return std::stoi(banner->substr(10));
+}
+
 class ContentToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,10 +155,8 @@ TEST_F(ContentToolsTest, PublishedContentIsServedByResourceServer) {
     ChildProcess server(BinPath("resource-server"),
                         {"--port", "0", "--cache", cache.Path().string(), "--cdn",
                          content.BaseUrl(), "--dict", (m_out / "dictionary.bin").string()});
-    std::optional<std::string> banner = server.ReadLine();
-    ASSERT_TRUE(banner.has_value());
-    ASSERT_EQ(banner->rfind("bind port ", 0), 0u) << *banner;
-    int port = std::stoi(banner->substr(10));
+    int port = AnnouncedPort(server);
+    ASSERT_NE(port, 0);
 
     gameclient::GameClient client;
     ASSERT_TRUE(client.Connect(port));
@@ -169,6 +177,50 @@ TEST_F(ContentToolsTest, PublishedContentIsServedByResourceServer) {
         }
     }
     EXPECT_EQ(content.RequestedPaths().size(), 3u);
+    client.Close();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), std::optional<int>(0));
+}
+
+TEST_F(ContentToolsTest, FilesWithoutExtensionAreJudgedByTheirNameOnBothSides) {
+    // Dots in the folders above the files: read from the full paths, "v2/readme" and
+    // "d/readme" would pass for extensions.
+    const std::filesystem::path root = m_content / "site.v2";
+    const std::string readme = Pattern(300, 4);
+    WriteFile(root / "readme", readme);
+    WriteFile(root / "data.v1/notes", Pattern(200, 5));
+    ChildProcess dict(BinPath("launcher-content"),
+                      {"dict", root.string(), "-o", (m_out / "dict.txt").string()});
+    ASSERT_EQ(dict.Wait().value_or(-1), 0);
+    HashDictionary dictionary;
+    ASSERT_TRUE(dictionary.Load(Wide(m_out / "dict.txt")));
+    EXPECT_EQ(dictionary.Lookup("readme"), 0);
+    EXPECT_EQ(dictionary.Lookup("data.v1/notes"), 200);
+
+    TempFolder cacheParent;
+    const std::filesystem::path cache = cacheParent / "cache.d";
+    std::filesystem::create_directories(cache);
+    testing::ContentServer content(root);
+    ChildProcess server(BinPath("resource-server"),
+                        {"--port", "0", "--cache", cache.string(), "--cdn", content.BaseUrl(),
+                         "--dict", (m_out / "dict.txt").string()});
+    int port = AnnouncedPort(server);
+    ASSERT_NE(port, 0);
+    gameclient::GameClient client;
+    ASSERT_TRUE(client.Connect(port));
+    ASSERT_TRUE(client.Handshake());
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"readme", "data.v1/notes"}) {
+            auto reply = client.GetFile(name);
+            ASSERT_TRUE(reply.has_value()) << name;
+            EXPECT_EQ(reply->status, 0) << name;
+            EXPECT_TRUE(reply->content == ReadFile(root / name)) << name;
+            ASSERT_TRUE(testing::Eventually(
+                [&] { return ReadFile(cache / name).size() == ReadFile(root / name).size(); }));
+        }
+    }
+    // Both were fetched once; the second round came from the cache.
+    EXPECT_EQ(content.RequestedPaths().size(), 2u);
     client.Close();
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), std::optional<int>(0));

@@ -48,8 +48,10 @@ std::vector<DictionaryEntry> HashTree(const std::filesystem::path& root,
                          service::MaxDictionaryKeyBytes, name.c_str());
             continue;
         }
+        // The client decides from the name it looks up, not from where its cache folder lies.
         std::wstring path = hoplib::string::Utf8ToWide((root / name).string());
-        entries.push_back({name, service::FileHash(path.c_str(), nullptr, 0, false)});
+        service::HashKind kind = service::HashKindOf(hoplib::string::Utf8ToWide(name).c_str());
+        entries.push_back({name, service::HashFileAs(kind, path.c_str(), false)});
         if (names.size() >= ProgressStepFiles &&
             (done % ProgressStepFiles == 0 || done == names.size())) {
             std::fprintf(stderr, "hashed %zu of %zu files\n", done, names.size());

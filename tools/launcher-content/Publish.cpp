@@ -39,8 +39,11 @@ bool WriteWhole(const std::filesystem::path& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-int32_t HashOfFile(const std::filesystem::path& path) {
-    return service::FileHash(hoplib::string::Utf8ToWide(path.string()).c_str(), nullptr, 0, false);
+// Hashed the way the name decides, whatever the folders above it are called.
+int32_t HashOfFile(const std::filesystem::path& folder, const std::string& name) {
+    service::HashKind kind = service::HashKindOf(hoplib::string::Utf8ToWide(name).c_str());
+    return service::HashFileAs(kind, hoplib::string::Utf8ToWide((folder / name).string()).c_str(),
+                               false);
 }
 
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -115,7 +118,7 @@ int Publish(const PublishOptions& options) {
         return Fail("cannot write into " + options.output);
     }
     // The client compares these with FileHash of the files exactly as downloaded.
-    service::HashKey key{HashOfFile(out / names.movie), HashOfFile(out / names.dictionary)};
+    service::HashKey key{HashOfFile(out, names.movie), HashOfFile(out, names.dictionary)};
     if (!WriteWhole(out / names.hashKey, service::FormatHashKey(key))) {
         return Fail("cannot write into " + options.output);
     }
