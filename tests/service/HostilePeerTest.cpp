@@ -143,8 +143,16 @@ TEST_F(HostilePeerTest, HugeAnnouncedPacketsAreClosedAndTricklersStayBounded) {
     for (auto& peer : huge) {
         EXPECT_TRUE(peer->WaitForClose(10000));
     }
+    // The peers within the limit finish their packet and are answered (a name of 't's that the
+    // content server does not have).
+    const std::string rest(LimitOfAnnouncedBody - 1 - 30, 't');
     for (auto& peer : within) {
-        EXPECT_TRUE(peer->IsOpen());
+        ASSERT_TRUE(peer->SendBytes(rest));
+    }
+    for (auto& peer : within) {
+        auto reply = peer->ReceiveFileReply();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->status, 1);
     }
     ExpectGoodClientAnswered();
     const size_t after = m_server->ResidentKiB();
