@@ -30,3 +30,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_SANITIZE_THREAD=ON
 cmake --build build-tsan -j"$jobs" --target test_programs
 TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs"
+
+# Each harness for a bounded time (clang build of its own, in build-fuzz).
+FUZZ_RUNS=2000000 fuzz/run "${FUZZ_SECONDS:-20}"

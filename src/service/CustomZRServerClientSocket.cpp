@@ -101,6 +101,14 @@ void CCustomZRServerClientSocket::ProcessPackets(CRecvBuffer& buffer) {
             }
         }
         uint64_t bodyLength = ReadLittleEndian32(buffer.Unconsumed() + 4);
+        if (bodyLength > MaxPacketBodyBytes) {
+            hoplib::Log(hoplib::LogLevelError,
+                        L"%ls recv invalid server packet, packet size too large(%u), closed",
+                        m_peerLabel.c_str(), static_cast<unsigned>(bodyLength));
+            Close();
+            HandOverBuffers();
+            return;
+        }
         if (available < PacketHeaderBytes + bodyLength) {
             break;
         }

@@ -20,6 +20,10 @@ static_assert(PolicyXml.size() == 108);
 // u16 length, the XML, a zero byte.
 constexpr size_t PolicyReplyBytes = 2 + PolicyXml.size() + 1;
 
+// Largest packet body a peer may announce. A request is a few hundred bytes; a larger announced
+// body would only make the connection buffer whatever the peer sends, so it is closed instead.
+constexpr uint32_t MaxPacketBodyBytes = 64 * 1024;
+
 constexpr uint8_t CommandSetAddresses = 1;
 constexpr uint8_t CommandGetFile = 2;
 

@@ -1,5 +1,6 @@
 #include "settings/LauncherSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -84,7 +85,7 @@ template <typename Item, typename ReadItem>
 void ReadSections(const IniReader& ini, const char* pattern, int32_t count, std::vector<Item>& list,
                   ReadItem read) {
     list.clear();
-    for (int n = 1; n <= count; ++n) {
+    for (int n = 1; n <= std::min(count, MaxNumberedItems); ++n) {
         list.push_back(read(ini, Numbered(pattern, n).c_str()));
     }
 }

@@ -124,6 +124,9 @@ enum class SettingsResult {
 };
 
 constexpr size_t AesKeyBytes = 16;
+// Items read of each numbered section kind. A count written far too large would otherwise build
+// items without end before the client shows anything; the counts themselves keep what cg.txt says.
+constexpr int32_t MaxNumberedItems = 256;
 
 // Fills the settings from the store in the order the client has always read them.
 SettingsResult ReadLauncherSettings(const IniReader& ini, LauncherSettings& settings);

@@ -4,4 +4,5 @@ launcher_add_test(protocol_tests
         ${CMAKE_CURRENT_LIST_DIR}/ProtocolConnectionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProtocolReaderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProtocolWriterTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PacketSizeLimitTest.cpp
     LIBS net_test_support launcher_testing launcher_protocol)

@@ -20,6 +20,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // The next line of standard output; empty when none came in time or output ended.
     std::optional<std::string> ReadLine(int timeoutMs = 30000);
     // Writes text and a line break to the standard input.

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace service::testing {
+
+// A content server on an ephemeral loopback port that misbehaves on request. The first path
+// segment picks the answer:
+//   /ok/NAME     200 with the bytes put for that path (404 when none), after the answer delay
+//   /404/NAME    404 with an error page;  /500/NAME  500 with an error page
+//   /short/NAME  announces the bytes put for the path, sends half of them and closes
+//   /slow/NAME   answers like /ok after the slow delay (or not at all when the server stops first)
+// Every answer closes its connection.
+class FaultContentServer {
+public:
+    static constexpr const char* ErrorPage = "<html>error page</html>";
+
+    FaultContentServer();
+    ~FaultContentServer();
+    FaultContentServer(const FaultContentServer&) = delete;
+    FaultContentServer& operator=(const FaultContentServer&) = delete;
+
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:PORT/"
+    std::string BaseUrl() const;
+    // path is without the leading '/', e.g. "ok/a.swf".
+    void Put(const std::string& path, std::string bytes);
+    void SetAnswerDelayMs(int delayMs) { m_answerDelayMs = delayMs; }
+    void SetSlowDelayMs(int delayMs) { m_slowDelayMs = delayMs; }
+    // How many times the path was asked for.
+    int Requests(const std::string& path);
+
+private:
+    void AcceptLoop();
+    void Serve(int connection);
+    // Waits the delay or until the server stops; false when it stopped.
+    bool Pause(int delayMs);
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<int> m_answerDelayMs{0};
+    std::atomic<int> m_slowDelayMs{0};
+    std::mutex m_lock;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
+    std::map<std::string, std::string> m_files;
+    std::map<std::string, int> m_requests;
+    std::thread m_acceptThread;
+    std::vector<std::thread> m_connections;
+};
+
+// A loopback address where nothing listens: the port was bound, then released.
+std::string RefusingBaseUrl();
+
+}  // namespace service::testing
