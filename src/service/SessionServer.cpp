@@ -111,6 +111,15 @@ void CSessionServer::ProcessClients() {
     }
 }
 
+VerifiedFileMemo& CSessionServer::FileMemo() {
+    uint64_t asked = m_memoDropsAsked.load();
+    if (asked != m_memoDropsDone) {
+        m_fileMemo.Clear();
+        m_memoDropsDone = asked;
+    }
+    return m_fileMemo;
+}
+
 CSessionClient* CSessionServer::FindConnectedClient(int id) {
     ClientList& clients = Clients();
     for (int i = clients.Count() - 1; i >= 0; --i) {

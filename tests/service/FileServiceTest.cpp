@@ -16,7 +16,7 @@
 #include "service/FileHash.h"
 #include "service/HashDictionary.h"
 #include "service/HashedSuffixes.h"
-#include "service/ScrambleHead.h"
+#include "cache/ScrambleHead.h"
 #include "support/Log.h"
 #include "testing/LogRecorder.h"
 
@@ -106,7 +106,7 @@ TEST_F(FileServiceTest, ServesTheGameClientFromCacheAndContentServer) {
     testing::ContentServer contentServer(content.Path());
     const std::string cachedPlain(4000, 'c');
     std::string cachedFile = cachedPlain;
-    ScrambleHead(cachedFile.data(), cachedFile.size());
+    cache::ScrambleHead(cachedFile.data(), cachedFile.size());
     WriteFile(cache / "ui/cached.swf", cachedFile);
     WriteFile(content / "ui/remote.swf", std::string(3000, 'r'));
     std::string dictionary;
