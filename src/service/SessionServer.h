@@ -62,6 +62,8 @@ public:
     VerifiedFileMemo& FileMemo();
     // Any thread: the memo is emptied before its next use (the dictionary was loaded again).
     void DropFileMemo() { m_memoDropsAsked.fetch_add(1); }
+    // Any thread: how many files the memo holds.
+    size_t KnownFileCount() const { return m_fileMemo.Count(); }
 
 private:
     CSessionClient* FindConnectedClient(int id);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "service/HashedSuffixes.h"
 #include "cache/ScrambleHead.h"
+#include "service/HashedSuffixes.h"
 
 namespace service {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "SessionServerFixture.h"
-#include "service/FileHash.h"
 #include "cache/ScrambleHead.h"
+#include "service/FileHash.h"
 #include "support/Log.h"
 #include "testing/LogRecorder.h"
 
