@@ -13,7 +13,8 @@ uint64_t TickCounter::Now() {
     uint32_t sample = m_source();
     uint32_t last = m_last.load();
     // Only the thread that stores its sample checks for the wrap, so a wrap is counted once.
-    if (m_last.compare_exchange_strong(last, sample) && sample < last) {
+    // Most calls see the sample unchanged and need not write the shared value.
+    if (sample != last && m_last.compare_exchange_strong(last, sample) && sample < last) {
         Log(LogLevelError, L"请手动确认此处是否未发生BUG，而是系统真正的经过了49天的循环");
         m_wrapOffset.fetch_add(uint64_t{1} << 32);
     }
