@@ -8,7 +8,7 @@
 #include <climits>
 #include <utility>
 
-#include "net/SigpipeGuard.h"
+#include "net/Sigpipe.h"
 
 namespace hoplib::inet::socket {
 
@@ -132,7 +132,7 @@ int64_t CCustomWorkSocket::SendPending() {
 
 int64_t CCustomWorkSocket::SendFileTail(CDataPacket& packet) {
     // sendfile has no MSG_NOSIGNAL: a peer that has gone must not kill the process.
-    SigpipeGuard guard;
+    HoldBackSigpipeInThisThread();
     int64_t total = 0;
     while (packet.FileTailPending() > 0) {
         off_t offset = static_cast<off_t>(packet.FileTailOffset());
@@ -156,7 +156,9 @@ int64_t CCustomWorkSocket::SendFileTail(CDataPacket& packet) {
         if (error == EAGAIN || error == EWOULDBLOCK) {
             return total;
         }
-        guard.NoteBrokenPipe(error == EPIPE);
+        if (error == EPIPE) {
+            DiscardPendingSigpipe();
+        }
         HandleError(error);
         return total;
     }

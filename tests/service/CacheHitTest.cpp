@@ -167,5 +167,22 @@ TEST_F(CacheHitTest, SlowReaderOfALargeFileDoesNotHoldUpOthers) {
     EXPECT_TRUE(late->content == big);
 }
 
+TEST_F(CacheHitTest, ReaderLeavingInTheMiddleOfAFileLeavesTheServerServing) {
+    const std::string big = Bytes(16 * 1024 * 1024, 9);
+    Publish("big/left.png", big, true);
+    Publish("small/after.swf", Bytes(1000, 10));
+    for (int i = 0; i < 3; ++i) {
+        auto leaving = ConnectedClient();
+        ASSERT_TRUE(leaving->RequestFile(1, 2, 3, "t", "big/left.png"));
+        ASSERT_TRUE(leaving->ReceiveBytes(100000).has_value());
+        // Closing with unread bytes resets the connection under the server's next send.
+        leaving->Close();
+    }
+    auto other = ConnectedClient();
+    auto answer = other->GetFile("small/after.swf");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status, 0);
+}
+
 }  // namespace
 }  // namespace service
