@@ -1,6 +1,8 @@
 // resource-load: the load generator of the resource-service benchmark. Asks a server on loopback
 // for the files of a list, over the game client protocol or HTTP/1.1 keep-alive, and prints
-// requests per second and latency percentiles.
+// requests per second and latency percentiles. With --burst N it opens N connections at once and
+// times until all are greeted; with --storm N it connects and closes N times while a probe client
+// measures its own connects.
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectLoad.h"
 #include "LoadGenerator.h"
 
 namespace {
@@ -19,6 +22,8 @@ int Usage() {
                  "usage: resource-load --protocol session|http --port P --files LIST\n"
                  "                     [--connections C] [--warmup-ms W] [--duration-ms D]\n"
                  "                     [--max-requests N] [--label NAME]\n"
+                 "       resource-load --port P --burst N\n"
+                 "       resource-load --port P --storm N [--duration-ms D]\n"
                  "LIST holds one \"name size\" line per file.\n");
     return 2;
 }
@@ -44,6 +49,30 @@ bool ReadFileList(const std::string& path, std::vector<bench::BenchFile>& files)
     return !files.empty();
 }
 
+constexpr int BurstTimeoutMs = 30000;
+constexpr int ProbeIntervalMs = 10;
+
+int RunBurst(int port, int count) {
+    bench::BurstResult result = bench::RunConnectBurst(port, count, BurstTimeoutMs);
+    std::printf("burst: connections %d answered %d failed %d all answered in %.3f s\n", count,
+                result.answered, result.failed, result.seconds);
+    return result.failed == 0 ? 0 : 1;
+}
+
+int RunStorm(int port, uint64_t count, int durationMs) {
+    bench::StormResult result = bench::RunConnectStorm(port, count, durationMs, ProbeIntervalMs);
+    auto max = [](const std::vector<double>& sorted) { return sorted.empty() ? 0 : sorted.back(); };
+    std::printf(
+        "storm: connect-close %llu probes %zu failed %d; probe connect p50 %.3f ms p99 %.3f ms "
+        "max %.3f ms; greeting p50 %.3f ms p99 %.3f ms max %.3f ms\n",
+        static_cast<unsigned long long>(result.stormConnects), result.probeConnectUs.size(),
+        result.probeFailures, Percentile(result.probeConnectUs, 0.50) / 1000,
+        Percentile(result.probeConnectUs, 0.99) / 1000, max(result.probeConnectUs) / 1000,
+        Percentile(result.probeGreetingUs, 0.50) / 1000,
+        Percentile(result.probeGreetingUs, 0.99) / 1000, max(result.probeGreetingUs) / 1000);
+    return result.probeFailures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +80,8 @@ int main(int argc, char** argv) {
     bench::LoadSettings settings;
     std::string listPath;
     std::string label = "target";
+    int burst = 0;
+    uint64_t storm = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
         std::string value = argv[i + 1];
@@ -68,11 +99,21 @@ int main(int argc, char** argv) {
             settings.durationMs = std::atoi(value.c_str());
         } else if (flag == "--max-requests") {
             settings.maxRequests = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (flag == "--burst") {
+            burst = std::atoi(value.c_str());
+        } else if (flag == "--storm") {
+            storm = std::strtoull(value.c_str(), nullptr, 10);
         } else if (flag == "--label") {
             label = value;
         } else {
             return Usage();
         }
+    }
+    if (argc % 2 == 1 && settings.port > 0 && burst > 0) {
+        return RunBurst(settings.port, burst);
+    }
+    if (argc % 2 == 1 && settings.port > 0 && storm > 0) {
+        return RunStorm(settings.port, storm, settings.durationMs);
     }
     std::vector<bench::BenchFile> files;
     if (argc % 2 == 0 || settings.port <= 0 || !ReadFileList(listPath, files)) {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "http/CacheFile.h"
+#include "cache/CacheFile.h"
 
 namespace http {
 
@@ -61,7 +61,7 @@ void CacheWriter::Run() {
         }
         for (auto& response : batch) {
             // A file that cannot be written is simply not cached.
-            WriteCacheFile(response->Request().m_localPath, response->m_body);
+            cache::WriteCacheFile(response->Request().m_localPath, response->m_body);
             m_recycler.Give(std::move(response->m_body));
             response.reset();
             if (m_stop) {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr size_t NameCapacityUnits = 255;
 constexpr int AcceptErrorPauseMs = 1000;
-constexpr int AcceptPauseMs = 1;
 constexpr int OverBudgetRestMs = 1;
 
 std::wstring CutName(const wchar_t* text) {
@@ -83,6 +82,13 @@ bool CCustomServerSocket::Start() {
         return false;
     }
     error = Listen(ListenBacklog);
+    if (error != 0) {
+        LogError(error, L"无法在%ls:%d端口监听%ls服务", host, m_port, name);
+        return false;
+    }
+    // The accept thread takes every waiting connection on each wake-up and waits only when
+    // accept finds none, so accept must not block.
+    error = SetBlocking(false);
     if (error != 0) {
         LogError(error, L"无法在%ls:%d端口监听%ls服务", host, m_port, name);
         return false;
@@ -221,7 +227,6 @@ void CCustomServerSocket::ServerSocketAcceptThreadRoutine() {
             DestroyClientSocket(client);
         }
         Log(LogLevelProgress, L"接入新连接");
-        PauseUnless(m_stopEvent.Handle(), AcceptPauseMs);
     }
     m_acceptEnded = true;
     Wake();

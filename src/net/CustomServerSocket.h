@@ -27,7 +27,9 @@ public:
     static constexpr uint64_t PassBudgetMs = 300;
     static constexpr int PassRestMs = 20;
     static constexpr int AcceptTimeoutMs = 3000;
-    static constexpr int ListenBacklog = 5;
+    // A game opens several sockets at once; a short queue drops the rest, whose connects are then
+    // retried only a second later.
+    static constexpr int ListenBacklog = SOMAXCONN;
     static constexpr int ClientBufferBytes = 32768;
 
     CCustomServerSocket();

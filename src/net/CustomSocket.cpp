@@ -118,6 +118,14 @@ int CCustomSocket::Listen(int backlog) {
 }
 
 int CCustomSocket::Accept(int timeoutMs, int* outSocket, sockaddr_in* outPeer, int wakeFd) {
+    // A non-blocking listener is asked first, so a queue of waiting connections is taken without
+    // a wait before each.
+    if (!m_blocking) {
+        int result = AcceptWaiting(outSocket, outPeer);
+        if (result != -2) {
+            return result;
+        }
+    }
     pollfd waits[2] = {{m_handle, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     int ready = ::poll(waits, wakeFd == -1 ? 1 : 2, timeoutMs);
     if (ready == -1) {
@@ -126,11 +134,15 @@ int CCustomSocket::Accept(int timeoutMs, int* outSocket, sockaddr_in* outPeer, i
     if (ready == 0 || (waits[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
         return -2;
     }
+    return AcceptWaiting(outSocket, outPeer);
+}
+
+int CCustomSocket::AcceptWaiting(int* outSocket, sockaddr_in* outPeer) {
     socklen_t length = sizeof(sockaddr_in);
     int accepted = ::accept4(m_handle, reinterpret_cast<sockaddr*>(outPeer), &length, SOCK_CLOEXEC);
     if (accepted == -1) {
         // The peer gave up between the wake and the accept: nothing arrived after all.
-        if (errno == EAGAIN || errno == ECONNABORTED || errno == EINTR) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR) {
             return -2;
         }
         return errno;

@@ -52,6 +52,9 @@ public:
     int BoundPort() const;
 
 private:
+    // accept without waiting: 0, -2 when none is waiting, or the errno value.
+    int AcceptWaiting(int* outSocket, sockaddr_in* outPeer);
+
     int m_handle = -1;
     sockaddr_in m_localAddress{};
     bool m_blocking = true;

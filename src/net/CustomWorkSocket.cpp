@@ -1,8 +1,14 @@
 #include "net/CustomWorkSocket.h"
 
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <utility>
+
+#include "net/Sigpipe.h"
 
 namespace hoplib::inet::socket {
 
@@ -16,6 +22,12 @@ void CCustomWorkSocket::SetTickSource(TickSource source) {
 
 void CCustomWorkSocket::NotifyDisconnected() {
     CCustomSocket::NotifyDisconnected();
+    // Nothing queued is sent any more; files of file tails are closed now rather than when the
+    // connection object goes.
+    m_sendQueue.Merge();
+    for (CDataPacket* packet : m_sendQueue) {
+        packet->ReleaseFileTail();
+    }
     m_landingBuffer->Clear();
     m_processBuffer->Clear();
     m_inputWaiting = false;
@@ -89,24 +101,67 @@ int64_t CCustomWorkSocket::SendPending() {
     while (m_nextToSend < m_sendQueue.Count()) {
         CDataPacket* packet = m_sendQueue[m_nextToSend];
         size_t pending = packet->PendingBytes();
-        if (pending == 0) {
-            packet->Reset();
-            ++m_nextToSend;
+        if (pending > 0) {
+            int chunk = static_cast<int>(std::min<size_t>(pending, INT_MAX));
+            // The file tail follows at once: the kernel may fill its segments with both.
+            int flags = packet->FileTailPending() > 0 ? MSG_MORE : 0;
+            int sent = Send(packet->Position(), chunk, flags);
+            if (sent < 1) {
+                return total;
+            }
+            total += sent;
+            packet->AdvanceSent(static_cast<size_t>(sent));
+            if (sent < chunk) {
+                return total;
+            }
             continue;
         }
-        int chunk = static_cast<int>(std::min<size_t>(pending, INT_MAX));
-        int sent = Send(packet->Position(), chunk, 0);
-        if (sent < 1) {
-            return total;
+        if (packet->FileTailPending() > 0) {
+            total += SendFileTail(*packet);
+            if (!IsConnected() || packet->FileTailPending() > 0) {
+                return total;
+            }
         }
-        total += sent;
-        packet->AdvanceSent(static_cast<size_t>(sent));
-        if (sent < chunk) {
-            return total;
-        }
+        packet->Reset();
+        ++m_nextToSend;
     }
     m_nextToSend = 0;
     RecycleSentPackets();
+    return total;
+}
+
+int64_t CCustomWorkSocket::SendFileTail(CDataPacket& packet) {
+    // sendfile has no MSG_NOSIGNAL: a peer that has gone must not kill the process.
+    HoldBackSigpipeInThisThread();
+    int64_t total = 0;
+    while (packet.FileTailPending() > 0) {
+        off_t offset = static_cast<off_t>(packet.FileTailOffset());
+        size_t chunk = static_cast<size_t>(std::min<int64_t>(packet.FileTailPending(), INT_MAX));
+        ssize_t sent = ::sendfile(Handle(), packet.FileTailHandle(), &offset, chunk);
+        if (sent > 0) {
+            packet.AdvanceFileTail(sent);
+            total += sent;
+            continue;
+        }
+        if (sent == 0) {
+            // The file is shorter than the size the packet announced: the framing cannot be
+            // mended, so the connection ends.
+            Close();
+            return total;
+        }
+        int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            return total;
+        }
+        if (error == EPIPE) {
+            DiscardPendingSigpipe();
+        }
+        HandleError(error);
+        return total;
+    }
     return total;
 }
 

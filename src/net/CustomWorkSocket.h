@@ -26,7 +26,8 @@ public:
     // One work cycle.
     virtual void Run();
 
-    // Sends queued packets in order, continuing a partly sent one first. Bytes sent.
+    // Sends queued packets in order, continuing a partly sent one first, file tails straight from
+    // their files. Bytes sent.
     int64_t SendPending();
 
     void SetTickSource(TickSource source);
@@ -54,6 +55,9 @@ protected:
 
 private:
     void ReceiveAvailable();
+    // Sends what the socket takes of the packet's file tail; closes the connection when the file
+    // ends early. Bytes sent.
+    int64_t SendFileTail(CDataPacket& packet);
 
     TickSource m_tickSource;
     uint64_t m_lastActivityTick = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace hoplib::inet::socket {
 
@@ -62,6 +63,19 @@ void CDataPacket::Overwrite(size_t offset, const void* data, size_t count) {
 void CDataPacket::Reset() {
     m_position = m_memoryBegin;
     m_dataEnd = m_memoryBegin;
+    ReleaseFileTail();
+}
+
+void CDataPacket::AttachFileTail(hoplib::UniqueFd file, int64_t offset, int64_t length) {
+    m_tailFile = std::move(file);
+    m_tailOffset = offset;
+    m_tailLength = length;
+}
+
+void CDataPacket::ReleaseFileTail() {
+    m_tailFile.Reset();
+    m_tailOffset = 0;
+    m_tailLength = 0;
 }
 
 void CDataPacket::ReleaseMemory() {

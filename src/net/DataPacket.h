@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/UniqueFd.h"
+
 namespace hoplib::inet::socket {
 
 class CSendPacketPool;
 
 // One outgoing buffer of a pool. Its bytes run from MemoryBegin to DataEnd; Position is the write
-// cursor while it is filled and the send cursor once queued.
+// cursor while it is filled and the send cursor once queued. A packet may end in a file tail: a
+// range of an open file sent after its bytes, straight from the file.
 class CDataPacket {
 public:
     explicit CDataPacket(CSendPacketPool* owner) : m_owner(owner) {}
@@ -41,12 +44,29 @@ public:
     void AdvanceSent(size_t count) { m_position += count; }
     void ReleaseMemory();
 
+    // Sends length bytes of file from offset on after the packet's bytes; the packet owns the
+    // descriptor until it is reset.
+    void AttachFileTail(hoplib::UniqueFd file, int64_t offset, int64_t length);
+    // Bytes of the file tail not sent yet; 0 without one.
+    int64_t FileTailPending() const { return m_tailLength; }
+    int FileTailHandle() const { return m_tailFile.Get(); }
+    int64_t FileTailOffset() const { return m_tailOffset; }
+    void AdvanceFileTail(int64_t count) {
+        m_tailOffset += count;
+        m_tailLength -= count;
+    }
+    // Closes the file of the tail; nothing of it is sent any more.
+    void ReleaseFileTail();
+
 private:
     uint8_t* m_memoryBegin = nullptr;
     uint8_t* m_memoryEnd = nullptr;
     uint8_t* m_position = nullptr;
     uint8_t* m_dataEnd = nullptr;
     CSendPacketPool* m_owner;
+    hoplib::UniqueFd m_tailFile;
+    int64_t m_tailOffset = 0;
+    int64_t m_tailLength = 0;
 };
 
 }  // namespace hoplib::inet::socket

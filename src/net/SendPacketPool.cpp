@@ -27,7 +27,7 @@ CDataPacket* CSendPacketPool::AllocPacket() {
 }
 
 void CSendPacketPool::QueuePacket(CDataPacket* packet) {
-    if (packet->Size() == 0) {
+    if (packet->Size() == 0 && packet->FileTailPending() == 0) {
         m_freeList.Add(packet);
         return;
     }

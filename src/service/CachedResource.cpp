@@ -1,64 +1,21 @@
 #include "service/CachedResource.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
+#include "cache/CachedFile.h"
+#include "cache/ScrambleHead.h"
 #include "service/FileHash.h"
-#include "service/ScrambleHead.h"
+#include "service/VerifiedFileMemo.h"
 #include "support/Utf8.h"
 
 namespace service {
 namespace {
 
+using cache::CachedFile;
 using hoplib::inet::socket::CDataPacket;
 
-constexpr size_t MaxReadBytes = size_t{1} << 20;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int handle) : m_handle(handle) {}
-    ~FileDescriptor() {
-        if (m_handle >= 0) {
-            ::close(m_handle);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_handle; }
-
-private:
-    int m_handle;
-};
-
-// Reads into the room behind the packet's data end, up to the size the file had when opened; a
-// file that shrinks meanwhile yields what is there. Nothing when it is not a readable regular file.
-std::optional<size_t> ReadRegularFile(const std::wstring& path, CDataPacket& packet) {
-    std::string narrow = hoplib::string::WideToUtf8(path);
-    // Non-blocking, so something other than a file at the path (a FIFO) cannot stall the data
-    // thread before the regular-file check below.
-    FileDescriptor file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    auto size = static_cast<size_t>(info.st_size);
-    uint8_t* room = packet.ReserveTail(size);
-    size_t got = 0;
-    while (got < size) {
-        ssize_t read = ::read(file.Get(), room + got, std::min(size - got, MaxReadBytes));
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read <= 0) {
-            break;
-        }
-        got += static_cast<size_t>(read);
-    }
-    return got;
+int32_t SizeHash(int64_t size) {
+    return static_cast<int32_t>(static_cast<uint32_t>(size));
 }
 
 int32_t HashOfPlainBytes(HashKind kind, const uint8_t* plain, size_t size) {
@@ -66,27 +23,62 @@ int32_t HashOfPlainBytes(HashKind kind, const uint8_t* plain, size_t size) {
         case HashKind::Content:
             return Crc32Of(plain, size);
         case HashKind::Size:
-            return static_cast<int32_t>(static_cast<uint32_t>(size));
+            return SizeHash(static_cast<int64_t>(size));
         case HashKind::None:
             break;
     }
     return 0;
 }
 
+size_t HeadBytesOf(int64_t size) {
+    return std::min(static_cast<size_t>(size), cache::ScrambledHeadBytes);
+}
+
+// The plain head from memory, the rest of the file as the packet's file tail.
+size_t AppendHeadAndFileTail(CachedFile& file, const uint8_t* head, size_t headBytes,
+                             CDataPacket& packet) {
+    auto size = static_cast<size_t>(file.Identity().size);
+    packet.Append(head, headBytes);
+    if (size > headBytes) {
+        packet.AttachFileTail(file.TakeHandle(), static_cast<int64_t>(headBytes),
+                              static_cast<int64_t>(size - headBytes));
+    }
+    return size;
+}
+
 }  // namespace
 
 std::optional<size_t> AppendCurrentCachedResource(const std::wstring& path, HashKind kind,
-                                                  int32_t expectedHash, CDataPacket& packet) {
-    std::optional<size_t> got = ReadRegularFile(path, packet);
-    if (!got) {
+                                                  int32_t expectedHash, VerifiedFileMemo& memo,
+                                                  uint64_t nowTick, CDataPacket& packet) {
+    std::optional<CachedFile> file = CachedFile::Open(hoplib::string::WideToUtf8(path));
+    if (!file) {
         return std::nullopt;
     }
-    uint8_t* plain = packet.DataEnd();
-    ScrambleHead(plain, *got);
-    if (HashOfPlainBytes(kind, plain, *got) != expectedHash) {
+    const cache::FileIdentity identity = file->Identity();
+    if (const VerifiedFileMemo::Entry* known = memo.Find(identity, expectedHash, nowTick)) {
+        return AppendHeadAndFileTail(*file, known->head.data(), known->headBytes, packet);
+    }
+    int64_t readStartNs = memo.WallNow();
+    size_t headBytes = HeadBytesOf(identity.size);
+    if (kind == HashKind::Size) {
+        // The size the file system gives is all there is to check.
+        uint8_t head[cache::ScrambledHeadBytes];
+        if (SizeHash(identity.size) != expectedHash || file->ReadPlainHead(head) != headBytes) {
+            return std::nullopt;
+        }
+        memo.Remember(identity, expectedHash, head, headBytes, nowTick, readStartNs);
+        return AppendHeadAndFileTail(*file, head, headBytes, packet);
+    }
+    uint8_t* plain = packet.ReserveTail(static_cast<size_t>(identity.size));
+    size_t got = file->ReadPlain(plain);
+    if (HashOfPlainBytes(kind, plain, got) != expectedHash) {
         return std::nullopt;
     }
-    packet.CommitTail(*got);
+    if (got == static_cast<size_t>(identity.size)) {
+        memo.Remember(identity, expectedHash, plain, headBytes, nowTick, readStartNs);
+    }
+    packet.CommitTail(got);
     return got;
 }
 

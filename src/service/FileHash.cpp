@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <string_view>
 
+#include "cache/ScrambleHead.h"
 #include "service/Crc32.h"
 #include "service/HashedSuffixes.h"
-#include "service/ScrambleHead.h"
 #include "support/Stream.h"
 
 namespace service {
@@ -25,7 +25,8 @@ int32_t HashFileContent(const wchar_t* path, bool scrambled) {
             break;
         }
         if (first && scrambled) {
-            ScrambleHead(chunk, static_cast<size_t>(std::min<int64_t>(got, ScrambledHeadBytes)));
+            cache::ScrambleHead(
+                chunk, static_cast<size_t>(std::min<int64_t>(got, cache::ScrambledHeadBytes)));
         }
         first = false;
         crc = Crc32Update(crc, chunk, static_cast<size_t>(got));

@@ -42,7 +42,12 @@ bool CFileService::StartProcessing() {
 }
 
 bool CFileService::LoadHashDictionary(const wchar_t* path) {
-    return path != nullptr && HashDictionary::Instance().Load(path);
+    bool loaded = path != nullptr && HashDictionary::Instance().Load(path);
+    // What the memo knows was judged against the values before this load.
+    if (g_server) {
+        g_server->DropFileMemo();
+    }
+    return loaded;
 }
 
 void CFileService::SetLocalAddress(const wchar_t* path) {

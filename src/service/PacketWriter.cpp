@@ -56,7 +56,8 @@ void WriteInt32At(CDataPacket* packet, size_t offset, int32_t value) {
 }
 
 void EndPacket(CDataPacket* packet) {
-    auto bodyLength = static_cast<uint32_t>(packet->Size() - PacketHeaderBytes);
+    auto bodyLength = static_cast<uint32_t>(
+        packet->Size() + static_cast<size_t>(packet->FileTailPending()) - PacketHeaderBytes);
     WriteInt32At(packet, LengthFieldOffset, static_cast<int32_t>(bodyLength));
     packet->Owner()->QueuePacket(packet);
 }

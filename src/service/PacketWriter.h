@@ -22,7 +22,8 @@ void WriteBytes(CDataPacket* packet, const void* data, size_t count);
 void WriteString(CDataPacket* packet, std::string_view text);
 // Overwrites a 32-bit field written before, at offset from the start of the packet.
 void WriteInt32At(CDataPacket* packet, size_t offset, int32_t value);
-// Stores the body length and queues the packet on its pool.
+// Stores the body length (a file tail counts as part of the body) and queues the packet on its
+// pool.
 void EndPacket(CDataPacket* packet);
 // Gives a packet back to its pool unsent.
 void DiscardPacket(CDataPacket* packet);

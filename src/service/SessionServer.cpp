@@ -101,14 +101,25 @@ void CSessionServer::OnClientAccepted(hoplib::inet::socket::CCustomServerClientS
 void CSessionServer::ProcessClients() {
     ClientList& clients = Clients();
     clients.Merge();
+    // One clock reading for the pass: closed connections may number thousands.
+    uint64_t now = Now();
     for (int i = clients.Count() - 1; i >= 0; --i) {
         auto* client = static_cast<CSessionClient*>(clients[i]);
         client->Run();
-        if (!client->IsConnected() && Now() - client->DisconnectTick() >= ClosedClientLingerMs) {
+        if (!client->IsConnected() && client->DisconnectTick() + ClosedClientLingerMs <= now) {
             clients.RemoveAt(i);
             DestroyClientSocket(client);
         }
     }
+}
+
+VerifiedFileMemo& CSessionServer::FileMemo() {
+    uint64_t asked = m_memoDropsAsked.load();
+    if (asked != m_memoDropsDone) {
+        m_fileMemo.Clear();
+        m_memoDropsDone = asked;
+    }
+    return m_fileMemo;
 }
 
 CSessionClient* CSessionServer::FindConnectedClient(int id) {

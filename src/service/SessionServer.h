@@ -2,12 +2,14 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "http/CCObject.h"
 #include "net/CustomServerSocket.h"
+#include "service/VerifiedFileMemo.h"
 
 namespace http {
 class CCurlHttpClient;
@@ -55,6 +57,14 @@ public:
     // Completion of a fetch: answered on the connection that asked, when it is still there.
     void OnFileFetched(const http::CCurlHttpResponse& response);
 
+    // Cache files known to match the dictionary, for the connections on the data thread. A drop
+    // asked for since the last call empties it first.
+    VerifiedFileMemo& FileMemo();
+    // Any thread: the memo is emptied before its next use (the dictionary was loaded again).
+    void DropFileMemo() { m_memoDropsAsked.fetch_add(1); }
+    // Any thread: how many files the memo holds.
+    size_t KnownFileCount() const { return m_fileMemo.Count(); }
+
 private:
     CSessionClient* FindConnectedClient(int id);
 
@@ -62,6 +72,9 @@ private:
     std::mutex m_addressLock;
     std::wstring m_localAddress;
     std::string m_resourceAddress;
+    VerifiedFileMemo m_fileMemo;
+    std::atomic<uint64_t> m_memoDropsAsked{0};
+    uint64_t m_memoDropsDone = 0;
 };
 
 }  // namespace service

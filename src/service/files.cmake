@@ -10,7 +10,7 @@ add_library(launcher_hashdict STATIC
     HashKey.cpp
 )
 target_include_directories(launcher_hashdict PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(launcher_hashdict PUBLIC launcher_scramble launcher_support ZLIB::ZLIB)
+target_link_libraries(launcher_hashdict PUBLIC launcher_cache launcher_support ZLIB::ZLIB)
 
 add_library(launcher_moviecipher STATIC GameMovieCipher.cpp)
 target_include_directories(launcher_moviecipher PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -18,12 +18,12 @@ target_link_libraries(launcher_moviecipher PUBLIC OpenSSL::Crypto)
 
 add_library(launcher_service STATIC
     CachedResource.cpp
-    CachePaths.cpp
     FileService.cpp
     SessionClient.cpp
     SessionServer.cpp
+    VerifiedFileMemo.cpp
 )
 target_include_directories(launcher_service PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(launcher_service PUBLIC
-    launcher_protocol launcher_http launcher_hashdict launcher_moviecipher launcher_scramble
+    launcher_protocol launcher_http launcher_hashdict launcher_moviecipher launcher_cache
     launcher_support ZLIB::ZLIB OpenSSL::Crypto)

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "HttpClientFixture.h"
-#include "http/CacheFile.h"
-#include "service/ScrambleHead.h"
+#include "cache/CacheFile.h"
+#include "cache/ScrambleHead.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void WriteFile(const fs::path& path, const std::string& content) {
 }
 
 std::string Scrambled(std::string bytes) {
-    service::ScrambleHead(bytes.data(), bytes.size());
+    cache::ScrambleHead(bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -110,8 +110,8 @@ TEST(CacheFileTest, UnwritablePathLeavesNothingBehind) {
     fs::path blocker = folder.Path() / "file";
     WriteFile(blocker, "not a folder");
     std::vector<uint8_t> body(64, 1);
-    EXPECT_FALSE(http::WriteCacheFile((blocker / "cached.bin").wstring(), body));
-    EXPECT_FALSE(http::WriteCacheFile(L"", body));
+    EXPECT_FALSE(cache::WriteCacheFile((blocker / "cached.bin").wstring(), body));
+    EXPECT_FALSE(cache::WriteCacheFile(L"", body));
     EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"file"}));
 }
 

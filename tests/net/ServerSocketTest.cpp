@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +34,18 @@ std::string Pattern(size_t bytes) {
         text[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     }
     return text;
+}
+
+// True when one of this process's descriptors refers to path (also after its removal).
+bool ProcessHoldsOpen(const std::string& path) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(path, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // What the connections saw, shared with the test thread.
@@ -74,6 +88,9 @@ public:
             if (text == "big") {
                 QueueText(Pattern(BigPacketBytes));
                 QueueText("tail");
+            } else if (text == "file") {
+                QueueFileTail();
+                QueueText("tail");
             } else {
                 QueueText(text);
             }
@@ -82,7 +99,20 @@ public:
         HandOverBuffers();
     }
 
+    // The file that "file" is answered from: "head", then its bytes from FileOffset on.
+    static constexpr int64_t FileOffset = 10;
+    std::string filePath;
+
 private:
+    void QueueFileTail() {
+        auto* packet = AllocPacket();
+        packet->Append("head", 4);
+        int file = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
+        packet->AttachFileTail(hoplib::UniqueFd(file), FileOffset,
+                               static_cast<int64_t>(BigPacketBytes) - FileOffset);
+        QueuePacket(packet);
+    }
+
     void QueueText(const std::string& text) {
         auto* packet = AllocPacket();
         packet->Append(text.data(), text.size());
@@ -95,7 +125,12 @@ private:
 class ServerSocketTest : public ::testing::Test {
 protected:
     std::shared_ptr<Probe> probe = std::make_shared<Probe>();
-    TestServer server{[this] { return new EchoClient(probe); }};
+    TestServer server{[this] {
+        auto* client = new EchoClient(probe);
+        client->filePath = filePath;
+        return client;
+    }};
+    std::string filePath;
 };
 
 // A listening socket on an ephemeral loopback port, to make that port busy.
@@ -193,6 +228,32 @@ TEST_F(ServerSocketTest, SendContinuesAtTheExactByteAfterAFullSocketBuffer) {
     ASSERT_EQ(received.size(), BigPacketBytes + 4);
     EXPECT_TRUE(received.compare(0, BigPacketBytes, Pattern(BigPacketBytes)) == 0);
     EXPECT_EQ(received.substr(BigPacketBytes), "tail");
+}
+
+TEST_F(ServerSocketTest, FileTailFollowsItsPacketAcrossPartialSendsAndClosesItsFile) {
+    char pattern[] = "/tmp/file-tail-XXXXXX";
+    int file = ::mkstemp(pattern);
+    ASSERT_GE(file, 0);
+    filePath = pattern;
+    const std::string content = Pattern(BigPacketBytes);
+    ASSERT_EQ(::write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    ::close(file);
+    int port = server.StartOnLoopback();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.StartDataThread());
+
+    TestPeer peer(port, 4096);
+    peer.Send("file");
+    size_t expected = 4 + BigPacketBytes - EchoClient::FileOffset + 4;
+    std::string received = peer.ReadExactly(expected);
+    ::unlink(pattern);
+    ASSERT_EQ(received.size(), expected);
+    EXPECT_EQ(received.substr(0, 4), "head");
+    EXPECT_TRUE(received.compare(4, BigPacketBytes - EchoClient::FileOffset, content,
+                                 EchoClient::FileOffset) == 0);
+    EXPECT_EQ(received.substr(expected - 4), "tail");
+    // Once sent, the packet gives its descriptor back.
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessHoldsOpen(filePath); }));
 }
 
 TEST_F(ServerSocketTest, IdleConnectionTriggersTheHookEveryCycleAndStaysOpen) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "cache/ScrambleHead.h"
 #include "service/HashedSuffixes.h"
-#include "service/ScrambleHead.h"
 
 namespace service {
 namespace {
@@ -66,7 +66,7 @@ TEST_F(FileHashTest, ScrambledFileHashesLikeItsPlainContent) {
             plain[i] = static_cast<char>(i * 7 + 3);
         }
         std::string scrambled = plain;
-        ScrambleHead(scrambled.data(), scrambled.size());
+        cache::ScrambleHead(scrambled.data(), scrambled.size());
         WriteFile(m_folder / "plain.swf", plain);
         WriteFile(m_folder / "cached.swf", scrambled);
         int32_t expected = Crc32Of(plain.data(), plain.size());
@@ -79,7 +79,7 @@ TEST_F(FileHashTest, ScrambledFileHashesLikeItsPlainContent) {
 
 TEST_F(FileHashTest, SixByteFileHasOnlyItsFirstWordScrambled) {
     std::string bytes = "abcdef";
-    ScrambleHead(bytes.data(), bytes.size());
+    cache::ScrambleHead(bytes.data(), bytes.size());
     EXPECT_NE(bytes.substr(0, 4), "abcd");
     EXPECT_EQ(bytes.substr(4), "ef");
 }

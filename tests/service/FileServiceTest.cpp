@@ -12,11 +12,12 @@
 #include "ContentServer.h"
 #include "GameClient.h"
 #include "TempFolder.h"
+#include "cache/ScrambleHead.h"
 #include "http/CCurlHttpClient.h"
 #include "service/FileHash.h"
 #include "service/HashDictionary.h"
 #include "service/HashedSuffixes.h"
-#include "service/ScrambleHead.h"
+#include "service/SessionServer.h"
 #include "support/Log.h"
 #include "testing/LogRecorder.h"
 
@@ -106,7 +107,7 @@ TEST_F(FileServiceTest, ServesTheGameClientFromCacheAndContentServer) {
     testing::ContentServer contentServer(content.Path());
     const std::string cachedPlain(4000, 'c');
     std::string cachedFile = cachedPlain;
-    ScrambleHead(cachedFile.data(), cachedFile.size());
+    cache::ScrambleHead(cachedFile.data(), cachedFile.size());
     WriteFile(cache / "ui/cached.swf", cachedFile);
     WriteFile(content / "ui/remote.swf", std::string(3000, 'r'));
     std::string dictionary;
@@ -144,6 +145,39 @@ TEST_F(FileServiceTest, ServesTheGameClientFromCacheAndContentServer) {
     http::CCurlHttpClient::Shutdown();
     EXPECT_EQ(HashDictionary::Instance().Count(), 0u);
     HashDictionary::Release();
+}
+
+TEST_F(FileServiceTest, LoadingTheDictionaryAgainDropsTheVerifiedFileMemo) {
+    TempFolder cache;
+    std::string dictionary;
+    for (const char* name : {"one.swf", "two.swf"}) {
+        const std::string plain(5000, name[0]);
+        std::string stored = plain;
+        cache::ScrambleHead(stored.data(), stored.size());
+        WriteFile(cache / name, stored);
+        AppendDictionaryRecord(dictionary, name, Crc32Of(plain.data(), plain.size()));
+    }
+    WriteFile(cache / "hashdict.txt", dictionary);
+    CFileService::SetHashedSuffixes(DefaultHashedSuffixes);
+    ASSERT_EQ(CFileService::StartServer(0), 0);
+    // Files written moments ago are not trusted by the memo; an hour later they are.
+    CFileService::Server()->FileMemo().SetWallClock(
+        [] { return SystemWallClock()() + int64_t{3600} * 1000000000; });
+    ASSERT_TRUE(CFileService::LoadHashDictionary(Wide(cache / "hashdict.txt").c_str()));
+    CFileService::SetLocalAddress(cache.WideFolder().c_str());
+    ASSERT_TRUE(CFileService::StartProcessing());
+
+    gameclient::GameClient client;
+    ASSERT_TRUE(client.Connect(CFileService::ListeningPort()));
+    ASSERT_TRUE(client.Handshake());
+    ASSERT_TRUE(client.GetFile("one.swf").has_value());
+    EXPECT_EQ(CFileService::Server()->KnownFileCount(), 1u);
+
+    ASSERT_TRUE(CFileService::LoadHashDictionary(Wide(cache / "hashdict.txt").c_str()));
+    auto two = client.GetFile("two.swf");
+    ASSERT_TRUE(two.has_value());
+    EXPECT_EQ(two->status, 0);
+    EXPECT_EQ(CFileService::Server()->KnownFileCount(), 1u);
 }
 
 }  // namespace

@@ -110,6 +110,31 @@ TEST(GameMovieCipherTest, TailWordsShorterThanABlockAreMaskedButNotDecrypted) {
     EXPECT_EQ(plain, expected);
 }
 
+TEST(GameMovieCipherTest, LongMoviesAreMaskedAcrossEveryPieceBoundary) {
+    // ECB deciphers a repeated block to a repeated plain block, so the expected movie is known for
+    // any length; these cross the mask's vector runs and the pieces the work is split into.
+    const Vector& v = Vectors[0];
+    Bytes block = FromHex(v.cipher);
+    Bytes plainBlock = FromHex(v.plain);
+    for (size_t size :
+         {size_t{64 * 3 + 16 + 7}, size_t{8192 + 16 * 5 + 3}, size_t{3 * 8192 + 35}}) {
+        Bytes source;
+        Bytes expected;
+        while (source.size() + 16 <= size) {
+            source.insert(source.end(), block.begin(), block.end());
+            expected.insert(expected.end(), plainBlock.begin(), plainBlock.end());
+        }
+        for (size_t i = source.size(); i < size; ++i) {
+            source.push_back(static_cast<unsigned char>(i));
+            expected.push_back(static_cast<unsigned char>(i));
+        }
+        expected = Masked(expected);
+        Bytes plain;
+        ASSERT_EQ(Decrypt(source, FromHex(v.key), plain), static_cast<int>(size));
+        EXPECT_EQ(plain, expected) << size;
+    }
+}
+
 TEST(GameMovieCipherTest, EncryptionIsUndoneForEverySizeAndKeyLength) {
     for (size_t keyBytes : {16u, 24u, 32u}) {
         std::string key(keyBytes, 'k');

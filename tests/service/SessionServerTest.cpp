@@ -5,8 +5,8 @@
 #include <string>
 
 #include "SessionServerFixture.h"
+#include "cache/ScrambleHead.h"
 #include "service/FileHash.h"
-#include "service/ScrambleHead.h"
 #include "support/Log.h"
 #include "testing/LogRecorder.h"
 
@@ -26,7 +26,7 @@ std::string Bytes(size_t size, int seed) {
 }
 
 std::string Scrambled(std::string bytes) {
-    ScrambleHead(bytes.data(), bytes.size());
+    cache::ScrambleHead(bytes.data(), bytes.size());
     return bytes;
 }
 

@@ -9,7 +9,8 @@ target_include_directories(service_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}
 target_link_libraries(service_test_support PUBLIC launcher_support launcher_testing Threads::Threads)
 
 launcher_add_test(service_session_test
-    SOURCES CachePathsTest.cpp SessionServerTest.cpp SessionLingerTest.cpp FileServiceTest.cpp
+    SOURCES SessionServerTest.cpp SessionLingerTest.cpp FileServiceTest.cpp CacheHitTest.cpp
+            VerifiedFileMemoTest.cpp
     LIBS launcher_service launcher_game_client service_test_support)
 
 launcher_add_test(service_tools_test

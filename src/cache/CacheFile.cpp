@@ -1,4 +1,4 @@
-#include "http/CacheFile.h"
+#include "cache/CacheFile.h"
 
 #include <unistd.h>
 
@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "service/ScrambleHead.h"
+#include "cache/ScrambleHead.h"
 #include "support/Stream.h"
 #include "support/Utf8.h"
 
-namespace http {
+namespace cache {
 
 namespace {
 
@@ -41,7 +41,7 @@ bool WriteCacheFile(const std::wstring& path, std::vector<uint8_t>& body) {
     if (target.has_parent_path()) {
         std::filesystem::create_directories(target.parent_path(), error);
     }
-    service::ScrambleHead(body.data(), body.size());
+    ScrambleHead(body.data(), body.size());
     std::wstring temporary = TemporaryPathFor(path);
     std::string temporaryNarrow = hoplib::string::WideToUtf8(temporary);
     if (!WriteWhole(temporary, body)) {
@@ -55,4 +55,4 @@ bool WriteCacheFile(const std::wstring& path, std::vector<uint8_t>& body) {
     return true;
 }
 
-}  // namespace http
+}  // namespace cache

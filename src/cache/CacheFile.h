@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace http {
+namespace cache {
 
 // Stores body at path in the cache format (its first 256 bytes scrambled; body is scrambled in
 // place). Missing folders are created. The bytes go to a temporary file in the same folder that
@@ -12,4 +12,4 @@ namespace http {
 // not be written; nothing is left behind then.
 bool WriteCacheFile(const std::wstring& path, std::vector<uint8_t>& body);
 
-}  // namespace http
+}  // namespace cache

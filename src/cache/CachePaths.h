@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace service {
+namespace cache {
 
 // Separator of cache paths on this platform; addresses end with it.
 constexpr wchar_t CachePathSeparator = L'/';
@@ -25,4 +25,4 @@ std::optional<std::wstring> NormalisedFolderInside(const std::wstring& candidate
 // The text with the separator appended when it does not end with one; empty stays empty.
 std::wstring WithTrailingSeparator(std::wstring text);
 
-}  // namespace service
+}  // namespace cache

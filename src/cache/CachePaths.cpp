@@ -1,4 +1,4 @@
-#include "service/CachePaths.h"
+#include "cache/CachePaths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include "support/Utf8.h"
 
-namespace service {
+namespace cache {
 namespace {
 
 bool IsSeparator(char c) {
@@ -87,4 +87,4 @@ std::wstring WithTrailingSeparator(std::wstring text) {
     return text;
 }
 
-}  // namespace service
+}  // namespace cache

@@ -1,9 +1,9 @@
-#include "service/ScrambleHead.h"
+#include "cache/ScrambleHead.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace service {
+namespace cache {
 
 namespace {
 constexpr uint32_t CacheMask[4] = {0x5A17C3E9u, 0x3C96F0A5u, 0xE1248B7Du, 0x9F0D62B4u};
@@ -20,4 +20,4 @@ void ScrambleHead(void* buffer, size_t size) {
     }
 }
 
-}  // namespace service
+}  // namespace cache

@@ -1,4 +1,4 @@
-#include "service/CachePaths.h"
+#include "cache/CachePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 #include "TempFolder.h"
 
-namespace service {
+namespace cache {
 namespace {
 
-using testing::TempFolder;
-using testing::Wide;
+using service::testing::TempFolder;
+using service::testing::Wide;
 
 TEST(CachePathsTest, ResourceNamesMustStayBelowTheFolder) {
     const std::pair<std::string, bool> cases[] = {
@@ -63,4 +63,4 @@ TEST(CachePathsTest, TrailingSeparatorIsAddedOnce) {
 }
 
 }  // namespace
-}  // namespace service
+}  // namespace cache
