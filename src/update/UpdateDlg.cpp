@@ -79,7 +79,7 @@ bool UpdateDlg::SetUp() {
     }
     setFixedSize(m_background.size());
     // White is the colour key: those pixels of the picture are not part of the window.
-    setMask(QBitmap::fromImage(m_background.createMaskFromColor(ColorKey, Qt::MaskOutColor)));
+    setMask(QBitmap::fromImage(m_background.createMaskFromColor(ColorKey, Qt::MaskInColor)));
     const QRect screen = platform::ScreenGeometry();
     move(std::max(0, (screen.width() - m_background.width()) / 2),
          std::max(0, (screen.height() - m_background.height()) / 2));
@@ -198,6 +198,10 @@ void UpdateDlg::SetProgressPos(int position) {
     if (m_progress != nullptr) {
         m_progress->SetPos(position);
     }
+}
+
+int UpdateDlg::ProgressPos() const {
+    return m_progress != nullptr ? m_progress->GetPos() : 0;
 }
 
 void UpdateDlg::Repaint() {

@@ -53,6 +53,7 @@ public:
     void SetStatusText(const std::wstring& text) override;
     void StepProgress() override;
     void SetProgressPos(int position) override;
+    int ProgressPos() const override;
     void Repaint() override;
     void ShowMessage(const std::string& text) override;
     void ScheduleWake(int delayMs) override;

@@ -277,6 +277,8 @@ bool UpdateFlow::HandOverIfReady() {
         return false;
     }
     m_handedOver = true;
+    hoplib::Log(hoplib::LogLevelProgress, L"update done at progress %d, handing over",
+                m_view.ProgressPos());
     // From now on the server's data thread delivers the completions; it must be the only one.
     if (service::CSessionServer* server = service::CFileService::Server()) {
         server->SetHttpClient(http::CCurlHttpClient::Instance());

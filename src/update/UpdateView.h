@@ -12,6 +12,7 @@ public:
     virtual void SetStatusText(const std::wstring& text) = 0;
     virtual void StepProgress() = 0;
     virtual void SetProgressPos(int position) = 0;
+    virtual int ProgressPos() const = 0;
     virtual void Repaint() = 0;
     // A message box owned by the window, with the default caption.
     virtual void ShowMessage(const std::string& text) = 0;
