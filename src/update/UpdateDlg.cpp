@@ -97,6 +97,9 @@ bool UpdateDlg::SetUp() {
                         this, [this] { DeliverCompletions(); }, Qt::QueuedConnection);
                 }
             });
+            // The first answer may have landed before the notifier was in place.
+            m_deliveryPosted = true;
+            QMetaObject::invokeMethod(this, [this] { DeliverCompletions(); }, Qt::QueuedConnection);
         }
         SetUpdateWindowAlive(true);
         m_deliveryTimer.start(DeliveryPeriodMs, this);
@@ -221,6 +224,11 @@ void UpdateDlg::ScheduleWake(int delayMs) {
 
 void UpdateDlg::CloseWindow() {
     reject();
+}
+
+void UpdateDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    hoplib::Log(hoplib::LogLevelProgress, L"update window shown");
 }
 
 void UpdateDlg::paintEvent(QPaintEvent*) {
