@@ -151,11 +151,18 @@ int LauncherApp::OpenGameWindow() {
 }
 
 int LauncherApp::RunLauncherWindow() {
-    hoplib::Log(
-        hoplib::LogLevelProgress,
-        L"start path: launcher window (%ls, hidden %d); no launcher window yet, start-up ends",
-        m_config.Settings().BoPlaySwf ? L"Flash launcher" : L"translucent launcher",
-        m_startHidden ? 1 : 0);
+    hoplib::Log(hoplib::LogLevelProgress, L"start path: launcher window (%ls, hidden %d)",
+                m_config.Settings().BoPlaySwf ? L"Flash launcher" : L"translucent launcher",
+                m_startHidden ? 1 : 0);
+    if (m_config.Settings().BoPlaySwf) {
+        hoplib::Log(hoplib::LogLevelProgress, L"no Flash launcher window yet, start-up ends");
+        return 0;
+    }
+    return ShowTranslucentLauncher();
+}
+
+int LauncherApp::ShowTranslucentLauncher() {
+    hoplib::Log(hoplib::LogLevelProgress, L"no translucent launcher window yet, start-up ends");
     return 0;
 }
 

@@ -51,6 +51,8 @@ public:
     // Runs the update window and, once it ended ready, the game.
     int StartGame();
     void StartVersionCheck();
+    // The translucent launcher window with the main picture, run modally.
+    int ShowTranslucentLauncher();
     void SetFlashVars(const std::string& text) override { m_flashVars = text; }
     void SetCdnAddress(const std::string& address) override;
     void MarkReadyToPlay() override;
