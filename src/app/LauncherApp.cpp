@@ -74,7 +74,9 @@ int LauncherApp::Run(const std::vector<std::string>& arguments) {
     }
     PrepareCache();
     if (!m_cacheDir.empty()) {
-        RemoveLeftovers(hoplib::string::WideToUtf8(m_cacheDir));
+        std::error_code code;
+        std::filesystem::remove(hoplib::string::WideToUtf8(m_cacheDir) + update::UpdateScriptName,
+                                code);
     }
     StartVersionCheck();
 
