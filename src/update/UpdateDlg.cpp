@@ -208,7 +208,8 @@ int UpdateDlg::ProgressPos() const {
 }
 
 void UpdateDlg::Repaint() {
-    repaint();
+    // Painted on the next pass of the event loop, once for all changes of a delivery.
+    update();
 }
 
 void UpdateDlg::ShowMessage(const std::string& text) {
