@@ -1,6 +1,51 @@
 #include "app/LauncherApp.h"
 
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <system_error>
+
+#include "app/CacheFolder.h"
+#include "app/CdnAddress.h"
+#include "app/DesktopIntegration.h"
+#include "app/StartPath.h"
+#include "http/CCurlHttpClient.h"
+#include "http/CCurlHttpResponse.h"
+#include "platform/BrowserEngine.h"
+#include "platform/ExecutablePath.h"
+#include "platform/MessageBox.h"
+#include "platform/ProcessSpawn.h"
+#include "platform/XdgFolders.h"
+#include "service/FileService.h"
+#include "settings/ToWide.h"
+#include "support/Log.h"
+#include "support/Utf8.h"
+#include "update/RequestKinds.h"
+#include "update/UpdateDlg.h"
+#include "update/UpdateScript.h"
+
 namespace app {
+
+namespace {
+
+constexpr const char* BackupLeftover = "Launcher_back_up";
+
+void ShowBox(const std::string& text, const std::string& title) {
+    platform::ShowMessageBox(text, title);
+}
+
+bool IsWritableFolder(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+LauncherApp::LauncherApp() = default;
+
+LauncherApp::LauncherApp(settings::ShowMessageFn showMessage) : m_config(std::move(showMessage)) {}
+
+LauncherApp::~LauncherApp() = default;
 
 bool LauncherApp::InitInstance() {
     if (!m_config.OpenPackage() || !m_config.LoadIniFromPackage("config/cg.txt") ||
@@ -8,6 +53,189 @@ bool LauncherApp::InitInstance() {
         return false;
     }
     return m_config.LoadPackageBitmap("config/main1.png", m_mainBitmap);
+}
+
+int LauncherApp::Run(const std::vector<std::string>& arguments) {
+    m_executablePath = platform::ExecutablePath();
+    m_executableFolder = std::filesystem::path(m_executablePath).parent_path().string() + "/";
+    hoplib::Log(hoplib::LogLevelProgress, L"start pid %d %s", static_cast<int>(getpid()),
+                m_executablePath.c_str());
+    RemoveLeftovers(m_executableFolder);
+    if (!InitInstance()) {
+        return ExitStartFailed;
+    }
+    const settings::LauncherSettings& settings = m_config.Settings();
+    service::CFileService::SetHashedSuffixes(settings::ToWide(settings.suffix).c_str());
+    DesktopIntegration();
+
+    http::CCurlHttpClient* client = http::CCurlHttpClient::Instance();
+    if (client == nullptr || !client->Start()) {
+        hoplib::Log(hoplib::LogLevelError, L"the HTTP client cannot start");
+    }
+    PrepareCache();
+    if (!m_cacheDir.empty()) {
+        std::error_code code;
+        std::filesystem::remove(hoplib::string::WideToUtf8(m_cacheDir) + update::UpdateScriptName,
+                                code);
+    }
+    StartVersionCheck();
+
+    const StartPath path = ChooseStartPath(settings.firstUrl, arguments);
+    if (path.kind == StartPathKind::Game) {
+        hoplib::Log(hoplib::LogLevelProgress, L"start path: game at %s", path.address.c_str());
+        StartVersionCheck();
+        SetStartUrl(path.address);
+        StartGame();
+    } else {
+        m_startHidden = path.startHidden;
+        RunLauncherWindow();
+    }
+    ExitInstance();
+    return ExitOk;
+}
+
+void LauncherApp::RemoveLeftovers(const std::string& folder) {
+    std::error_code code;
+    std::filesystem::remove(folder + BackupLeftover, code);
+    std::filesystem::remove(folder + update::UpdateScriptName, code);
+}
+
+void LauncherApp::DesktopIntegration() {
+    const settings::LauncherSettings& settings = m_config.Settings();
+    if (settings.BoRegedit) {
+        SetBrowserEmulation(platform::WebEngineVersion(),
+                            std::filesystem::path(m_executablePath).filename().string(), ShowBox);
+    }
+    if (settings.BoLihk) {
+        EnsureDesktopShortcut(m_executablePath, platform::DesktopFolder(), settings.initname);
+    }
+}
+
+void LauncherApp::PrepareCache() {
+    std::string folder = m_executableFolder;
+    folder.pop_back();
+    const std::string base = CacheBase(folder, platform::DesktopFolder(), IsWritableFolder(folder),
+                                       platform::CacheHome());
+    const std::string cacheDir = PrepareCacheFolder(base, m_config.Settings().spid);
+    if (cacheDir.empty()) {
+        hoplib::Log(hoplib::LogLevelError, L"cannot create the cache folder %s%s", base.c_str(),
+                    m_config.Settings().spid.c_str());
+    }
+    m_cacheDir = hoplib::string::Utf8ToWide(cacheDir);
+    hoplib::Log(hoplib::LogLevelProgress, L"cache folder %s", cacheDir.c_str());
+}
+
+void LauncherApp::StartVersionCheck() {
+    std::lock_guard hold(m_selfUpdateLock);
+    if (m_selfUpdate) {
+        return;
+    }
+    m_selfUpdate = std::make_unique<update::SelfUpdate>(*this, m_config.Settings(),
+                                                        m_executablePath, getpid());
+    m_selfUpdate->Start();
+}
+
+int LauncherApp::StartGame() {
+    if (!m_updateDlg) {
+        m_updateDlg = std::make_unique<update::UpdateDlg>(*this);
+    }
+    m_updateDlg->SetUrl(m_startUrl);
+    const int result = m_updateDlg->DoModal();
+    if (!m_readyToPlay || m_quitRequested) {
+        return result;
+    }
+    return OpenGameWindow();
+}
+
+int LauncherApp::OpenGameWindow() {
+    hoplib::Log(hoplib::LogLevelProgress, L"ready to play; no game window yet, start-up ends");
+    return 0;
+}
+
+int LauncherApp::RunLauncherWindow() {
+    hoplib::Log(hoplib::LogLevelProgress, L"start path: launcher window (%ls, hidden %d)",
+                m_config.Settings().BoPlaySwf ? L"Flash launcher" : L"translucent launcher",
+                m_startHidden ? 1 : 0);
+    if (m_config.Settings().BoPlaySwf) {
+        hoplib::Log(hoplib::LogLevelProgress, L"no Flash launcher window yet, start-up ends");
+        return 0;
+    }
+    return ShowTranslucentLauncher();
+}
+
+int LauncherApp::ShowTranslucentLauncher() {
+    hoplib::Log(hoplib::LogLevelProgress, L"no translucent launcher window yet, start-up ends");
+    return 0;
+}
+
+void LauncherApp::SetCdnAddress(const std::string& address) {
+    std::optional<std::string> stored = NormalizeCdnAddress(address);
+    if (!stored) {
+        platform::ShowMessageBox("cdn address is nill",
+                                 QCoreApplication::applicationName().toStdString());
+        return;
+    }
+    m_cdnUrl = *stored;
+    service::CFileService::SetResourceAddress(m_cdnUrl.c_str());
+}
+
+void LauncherApp::MarkReadyToPlay() {
+    m_readyToPlay = true;
+    hoplib::Log(hoplib::LogLevelProgress, L"ready to play");
+}
+
+void LauncherApp::RequestQuit() {
+    m_quitRequested = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void LauncherApp::RequestHttp(int kind, const std::string& address) {
+    http::CCurlHttpClient* client = http::CCurlHttpClient::Instance();
+    if (client == nullptr) {
+        return;
+    }
+    auto request = std::make_unique<http::CCurlHttpRequest>();
+    request->m_method = http::HttpMethodGet;
+    request->m_url = address;
+    request->m_save = false;
+    request->m_requestId = kind;
+    request->SetCallback(this, &LauncherApp::OnHttpCompleted);
+    client->Submit(request);
+}
+
+void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {
+    const int kind = response.Request().m_requestId;
+    const bool success = response.m_success;
+    const uint8_t* bytes = response.m_body.data();
+    const size_t count = response.m_body.size();
+    if (kind >= update::KindVersionFile && kind <= update::KindExecutableSignature) {
+        std::lock_guard hold(m_selfUpdateLock);
+        if (m_selfUpdate) {
+            m_selfUpdate->OnHttpResult(kind, success, bytes, count);
+        }
+        return;
+    }
+    // The asynchronous address's answer is not used; only the UI thread delivers the others.
+    if (kind >= update::KindServerInfo && kind <= update::KindGameMovie && m_updateDlg) {
+        m_updateDlg->OnHttpResult(kind, success, bytes, count, response.Request().m_url);
+    }
+}
+
+void LauncherApp::ExitInstance() {
+    m_updateDlg.reset();
+    {
+        std::lock_guard hold(m_selfUpdateLock);
+        m_selfUpdate.reset();
+    }
+    service::CFileService::Shutdown();
+    http::CCurlHttpClient::Shutdown();
+    if (m_updatePending) {
+        const std::string script =
+            hoplib::string::WideToUtf8(m_cacheDir) + update::UpdateScriptName;
+        hoplib::Log(hoplib::LogLevelProgress, L"starting the update script %s", script.c_str());
+        platform::StartDetached({"/bin/sh", script});
+    }
 }
 
 }  // namespace app

@@ -1,10 +1,11 @@
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/LauncherApp.h"
 #include "platform/LogFile.h"
-#include "support/Log.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -16,14 +17,5 @@ int main(int argc, char** argv) {
     }
 
     app::LauncherApp launcher;
-    if (!launcher.InitInstance()) {
-        return 1;
-    }
-    const settings::LauncherSettings& loaded = launcher.Config().Settings();
-    hoplib::Log(hoplib::LogLevelProgress, L"started %s %s", loaded.title.c_str(),
-                loaded.version.c_str());
-    std::printf("Launcher: %s %s, %zu links, main picture %dx%d\n", loaded.title.c_str(),
-                loaded.version.c_str(), loaded.links.size(), launcher.MainBitmap().width(),
-                launcher.MainBitmap().height());
-    return 0;
+    return launcher.Run(std::vector<std::string>(argv, argv + argc));
 }

@@ -3,12 +3,21 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
 namespace {
 
 void OpenWithDesktop(const std::string& url) {
+    const char* route = std::getenv("LAUNCHER_OPEN_URL");
+    if (route != nullptr && std::strcmp(route, "stderr") == 0) {
+        std::fprintf(stderr, "open\t%s\n", url.c_str());
+        std::fflush(stderr);
+        return;
+    }
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Opens an address with the desktop's handler. Tests replace the opener to record the calls.
+// Opens an address with the desktop's handler. With LAUNCHER_OPEN_URL=stderr nothing is opened: one
+// line "open<TAB>address" goes to standard error. Tests replace the opener to record the calls.
 using UrlOpenerFn = void (*)(const std::string& url);
 
 void OpenUrl(const std::string& url);

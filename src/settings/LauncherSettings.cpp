@@ -136,6 +136,7 @@ SettingsResult ReadLauncherSettings(const IniReader& ini, LauncherSettings& s) {
     g.Text(s.closeMsg, "closeMsg", 64);
     g.Text(s.versionUrl, "versionUrl", 128);
     g.Text(s.exeUrl, "exeUrl", 128);
+    g.Text(s.updateKey, "updateKey", 64);
     g.Text(s.server, "server", 64);
     g.Text(s.version, "version", 64);
     g.Text(s.spid, "spid", 20, "mrvk_pzo");

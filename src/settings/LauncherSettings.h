@@ -77,6 +77,9 @@ struct LauncherSettings {
     std::string closeMsg;
     std::string versionUrl;
     std::string exeUrl;
+    // Ed25519 public key (base64 of its 32 bytes) that a new executable must be signed with; empty
+    // turns the self-update off.
+    std::string updateKey;
     std::string server;
     std::string version;
     std::string spid = "mrvk_pzo";

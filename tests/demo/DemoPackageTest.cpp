@@ -276,7 +276,8 @@ TEST_F(DemoSettings, GlobalSectionHoldsEveryKeyWithinItsCapacity) {
         }
     }
     EXPECT_EQ(m_settings.aesKey, "Kv3pQm8sRt1wYz6h");
-    EXPECT_TRUE(m_settings.firstUrl.empty());
+    // One byte: the game server's address comes from the command line.
+    EXPECT_EQ(m_settings.firstUrl.size(), 1u);
     EXPECT_EQ(m_settings.connectPort, 18200);
     // The update window uses these two as formats with one integer.
     for (const size_t index : {1u, 3u}) {

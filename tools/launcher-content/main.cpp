@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Publish.h"
+#include "Signing.h"
 #include "service/HashedSuffixes.h"
 #include "support/Utf8.h"
 
@@ -21,6 +22,8 @@ int Usage() {
                  "       launcher-content publish ROOT --movie GameFrame.swf [--key KEY] -o OUT\n"
                  "                        [--suffix LIST] [--movie-name NAME] [--dict-name NAME]\n"
                  "                        [--zip-name NAME] [--hashkey-name NAME]\n"
+                 "       launcher-content keygen -o PRIVATE_KEY_FILE\n"
+                 "       launcher-content sign FILE --key PRIVATE_KEY_FILE\n"
                  "LIST is the client's `suffix` setting (default \"cbp,swf,zip,txt,dat\").\n"
                  "KEY is the client's `aesKey`; else %s, else the setting's default.\n",
                  KeyEnvironment);
@@ -72,6 +75,12 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    if (argc == 4 && std::string(argv[1]) == "keygen" && std::string(argv[2]) == "-o") {
+        return content::GenerateUpdateKey(argv[3]);
+    }
+    if (argc == 5 && std::string(argv[1]) == "sign" && std::string(argv[3]) == "--key") {
+        return content::SignFile(argv[2], argv[4]);
+    }
     Arguments arguments;
     if (!Parse(argc, argv, arguments)) {
         return Usage();

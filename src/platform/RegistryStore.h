@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The INI file that stands in for the per-user registry: one section per key (the key path as the
+// section name), one "name=value" line per value. $XDG_CONFIG_HOME/launcher/registry.ini.
+std::string RegistryStorePath();
+
+// One key of the store, created when it is opened.
+class RegistryKey {
+public:
+    // Creates the store's folder and the key when missing; false when the store cannot be read
+    // or its folder cannot be made.
+    bool Create(const std::string& keyPath);
+    // Writes the value under the key (the whole store is rewritten atomically); false on failure.
+    bool SetDword(const std::string& name, uint32_t value);
+    std::optional<uint32_t> GetDword(const std::string& name) const;
+
+private:
+    std::string m_keyPath;
+    bool m_open = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "update/SelfUpdate.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "service/FileService.h"
+#include "settings/LauncherSettings.h"
+#include "support/Log.h"
+#include "support/TickCount.h"
+#include "support/Utf8.h"
+#include "update/RequestKinds.h"
+#include "update/UpdateScript.h"
+#include "update/UpdateSignature.h"
+#include "update/VersionText.h"
+
+namespace update {
+
+namespace {
+
+constexpr const char* SignatureSuffix = ".sig";
+
+// The part after the last '/' or '\'.
+std::string FileNameOf(const std::string& address) {
+    const size_t slash = address.find_last_of("/\\");
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+}  // namespace
+
+SelfUpdate::SelfUpdate(SelfUpdateHost& host, const settings::LauncherSettings& settings,
+                       std::string executablePath, pid_t pid)
+    : m_host(host), m_settings(settings), m_executablePath(std::move(executablePath)), m_pid(pid) {}
+
+std::string SelfUpdate::ScriptPath() const {
+    return hoplib::string::WideToUtf8(m_host.CacheDir()) + UpdateScriptName;
+}
+
+void SelfUpdate::Start() {
+    if (m_settings.updateKey.empty()) {
+        hoplib::Log(hoplib::LogLevelProgress, L"self-update off: no updateKey in the package");
+        return;
+    }
+    m_host.RequestHttp(KindVersionFile, UpdateServerAddress(m_settings.server, m_settings.port,
+                                                            m_settings.versionUrl));
+}
+
+void SelfUpdate::OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count) {
+    switch (kind) {
+        case KindVersionFile:
+            OnVersion(success, std::string(reinterpret_cast<const char*>(bytes), count));
+            break;
+        case KindNewExecutable:
+            OnExecutable(success, bytes, count);
+            break;
+        case KindExecutableSignature:
+            OnSignature(success, bytes, count);
+            break;
+    }
+}
+
+void SelfUpdate::OnVersion(bool success, const std::string& text) {
+    if (!success || !IsNewerVersion(m_settings.version, text)) {
+        return;
+    }
+    hoplib::Log(hoplib::LogLevelProgress, L"self-update: version %s is newer than %s", text.c_str(),
+                m_settings.version.c_str());
+    m_executableAddress =
+        UpdateServerAddress(m_settings.server, m_settings.port, m_settings.exeUrl);
+    m_host.RequestHttp(KindNewExecutable, m_executableAddress);
+}
+
+void SelfUpdate::OnExecutable(bool success, const uint8_t* bytes, size_t count) {
+    if (!success) {
+        return;
+    }
+    const int32_t tick = static_cast<int32_t>(static_cast<uint32_t>(hoplib::TickCount()));
+    m_downloadPath = hoplib::string::WideToUtf8(m_host.CacheDir()) + std::to_string(tick) +
+                     FileNameOf(m_settings.exeUrl);
+    m_download.assign(bytes, bytes + count);
+    const std::wstring path = hoplib::string::Utf8ToWide(m_downloadPath);
+    if (!service::CFileService::WriteWholeFile(path.c_str(), m_download.data(),
+                                               static_cast<int64_t>(m_download.size()))) {
+        Refuse(L"the download cannot be written");
+        return;
+    }
+    m_host.RequestHttp(KindExecutableSignature, m_executableAddress + SignatureSuffix);
+}
+
+void SelfUpdate::Refuse(const wchar_t* why) {
+    hoplib::Log(hoplib::LogLevelError, L"self-update refused: %ls", why);
+    if (!m_downloadPath.empty()) {
+        std::remove(m_downloadPath.c_str());
+    }
+    m_download.clear();
+}
+
+void SelfUpdate::OnSignature(bool success, const uint8_t* bytes, size_t count) {
+    if (m_downloadPath.empty()) {
+        return;
+    }
+    if (!success) {
+        Refuse(L"no signature for the new executable");
+        return;
+    }
+    if (!VerifyUpdateSignature(m_settings.updateKey, m_download.data(), m_download.size(), bytes,
+                               count)) {
+        Refuse(L"the signature of the new executable does not verify");
+        return;
+    }
+    std::ofstream script(ScriptPath(), std::ios::binary | std::ios::trunc);
+    script << UpdateScriptText(m_pid, m_downloadPath, hoplib::string::WideToUtf8(m_host.CacheDir()),
+                               m_executablePath);
+    if (!script.flush()) {
+        hoplib::Log(hoplib::LogLevelError, L"self-update: cannot write the update script");
+        return;
+    }
+    hoplib::Log(hoplib::LogLevelProgress, L"self-update: signature verified, restarting");
+    m_host.MarkUpdatePending();
+    m_host.RequestQuit();
+}
+
+}  // namespace update

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "update/UpdateHost.h"
+#include "update/UpdateView.h"
+
+namespace update {
+
+// Progress bar of the update window: 0 to 1000 in four steps of 250.
+constexpr int ProgressRange = 1000;
+constexpr int ProgressStep = 250;
+// A request that keeps failing is sent again at most once in this period.
+constexpr int RetryPeriodMs = 1000;
+
+// The update window's logic without the window: binds the local resource server, asks the game
+// server for the server information, brings the cached game movie and hash dictionary up to date
+// and hands everything to the file service.
+class UpdateFlow {
+public:
+    using Clock = std::function<uint64_t()>;
+
+    UpdateFlow(UpdateHost& host, UpdateView& view, Clock clock);
+
+    // The game page address, before Start.
+    void SetUrl(const std::string& url) { m_address = url; }
+    // The server-information address once Start has added the query.
+    const std::string& Address() const { return m_address; }
+
+    // Status text at set-up: the first status text.
+    std::wstring InitialStatus() const;
+    // Binds the server and sends the first request; false when no port was free ("Bind port
+    // fail" shown).
+    bool Start();
+
+    // A completion of request kinds 1 to 5.
+    void OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
+                      const std::string& address);
+    // Sends the retries that are due.
+    void OnWake();
+    // When both files are current: starts serving, hands over the dictionary and the addresses,
+    // closes the window and marks the game ready. True when it did.
+    bool HandOverIfReady();
+
+    bool MovieReady() const { return m_movieReady; }
+    bool DictionaryReady() const { return m_dictReady; }
+
+private:
+    struct Retry {
+        int kind;
+        std::string address;
+        uint64_t dueTick;
+    };
+
+    void Send(int kind, const std::string& address);
+    void SendAgain(int kind, const std::string& address);
+    void OnServerInfo(bool success, const std::string& body, const std::string& address);
+    void OnHashKey(bool success, const std::string& body, const std::string& address);
+    void OnDictionaryArchive(bool success, const uint8_t* bytes, size_t count,
+                             const std::string& address);
+    void OnGameMovie(bool success, const uint8_t* bytes, size_t count, const std::string& address);
+    void Fail(int kind, int position, const std::string& address);
+    std::wstring TipMessage(size_t index) const;
+    std::string FileAddress(const std::string& base, const std::string& name) const;
+    std::wstring CachePath(const std::string& name) const;
+
+    UpdateHost& m_host;
+    UpdateView& m_view;
+    Clock m_clock;
+    std::string m_address;
+    bool m_handedOver = false;
+    bool m_movieReady = false;
+    bool m_dictReady = false;
+    // Tick of the last send per request kind (index 1 to 5).
+    uint64_t m_lastSent[6] = {};
+    std::vector<Retry> m_retries;
+};
+
+}  // namespace update

@@ -1,0 +1,293 @@
+#include "ClientSandbox.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace updatetest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string SetSettings(const std::string& text,
+                        const std::map<std::string, std::string>& settings) {
+    std::istringstream input(text);
+    std::string line;
+    std::string output;
+    std::map<std::string, std::string> left = settings;
+    bool inGlobal = false;
+    while (std::getline(input, line)) {
+        if (!line.empty() && line[0] == '[') {
+            if (inGlobal) {
+                for (const auto& [key, value] : left) {
+                    output += key + "=" + value + "\n";
+                }
+                left.clear();
+            }
+            inGlobal = line == "[global]";
+        } else if (inGlobal) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos && line[0] != ';') {
+                auto found = left.find(line.substr(0, equals));
+                if (found != left.end()) {
+                    line = found->first + "=" + found->second;
+                    left.erase(found);
+                }
+            }
+        }
+        output += line + "\n";
+    }
+    return output;
+}
+
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+          const fs::path& outPath, const fs::path& errPath, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    // Later entries replace earlier ones of the same name.
+    std::map<std::string, std::string> byName;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        byName[text.substr(0, text.find('='))] = text;
+    }
+    for (const std::string& text : environment) {
+        byName[text.substr(0, text.find('='))] = text;
+    }
+    std::vector<std::string> env;
+    for (const auto& [name, text] : byName) {
+        env.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (std::string& arg : args) {
+        argp.push_back(arg.data());
+    }
+    argp.push_back(nullptr);
+    const int result = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
+}  // namespace
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool WaitForText(const fs::path& path, const std::string& text, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+        if (ReadFile(path).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::string MessageLines(const std::string& err) {
+    std::istringstream input(err);
+    std::string line;
+    std::string lines;
+    while (std::getline(input, line)) {
+        if (line.find('\t') != std::string::npos) {
+            lines += line + "\n";
+        }
+    }
+    return lines;
+}
+
+ClientSandbox::ClientSandbox() {
+    std::string pattern = (fs::temp_directory_path() / "launcher-update-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp");
+    }
+    m_root = pattern;
+    fs::create_directories(Desktop());
+    fs::create_directories(CacheHome());
+    fs::create_directories(ConfigHome());
+}
+
+ClientSandbox::~ClientSandbox() {
+    std::error_code code;
+    fs::remove_all(m_root, code);
+}
+
+void ClientSandbox::Pack(const fs::path& path,
+                         const std::map<std::string, std::string>& settings) const {
+    const fs::path package = m_root / "package";
+    fs::remove_all(package);
+    fs::copy(fs::path(LAUNCHER_SOURCE_DIR) / "demo/package", package, fs::copy_options::recursive);
+    const fs::path cg = package / "config/cg.txt";
+    WriteFile(cg, SetSettings(ReadFile(cg), settings));
+    fs::create_directories(path.parent_path());
+    fs::remove(path);
+    pid_t pid = -1;
+    const fs::path out = m_root / "pack.out";
+    if (Spawn({testsupport::BinPath("launcher-pack"), testsupport::BinPath("Launcher"),
+               package.string(), "-o", path.string()},
+              {}, out, out, pid) != 0) {
+        throw std::runtime_error("launcher-pack");
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("launcher-pack failed: " + ReadFile(out));
+    }
+}
+
+std::vector<std::string> ClientSandbox::Environment(bool window) const {
+    std::vector<std::string> environment = {
+        "HOME=" + Home().string(),
+        "XDG_CACHE_HOME=" + CacheHome().string(),
+        "XDG_CONFIG_HOME=" + ConfigHome().string(),
+        "XDG_RUNTIME_DIR=" + m_root.string(),
+        "LAUNCHER_LOG=" + LogPath().string(),
+        "LAUNCHER_MESSAGEBOX=stderr",
+        "LAUNCHER_OPEN_URL=stderr",
+        "QTWEBENGINE_DISABLE_SANDBOX=1",
+    };
+    if (!window) {
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+    }
+    return environment;
+}
+
+ClientProcess::ClientProcess(const fs::path& program, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, const fs::path& errPath) {
+    std::vector<std::string> argv = {program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (Spawn(argv, environment, "/dev/null", errPath, m_pid) != 0) {
+        m_pid = -1;
+    }
+}
+
+ClientProcess::~ClientProcess() {
+    Kill();
+}
+
+std::optional<int> ClientProcess::Wait(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_pid > 0) {
+        int status = 0;
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (Clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+void ClientProcess::Kill() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+}
+
+UpdateTestServer::UpdateTestServer(const fs::path& root)
+    : m_server(UPDATE_TEST_PYTHON, {UPDATE_TEST_SERVER_SCRIPT, root.string()}) {
+    std::optional<std::string> line = m_server.ReadLine(20000);
+    if (line && line->rfind("port ", 0) == 0) {
+        m_port = std::atoi(line->c_str() + 5);
+    }
+}
+
+std::string UpdateTestServer::Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void UpdateTestServer::Send(const std::string& command) {
+    m_server.WriteLine(command);
+    m_server.ReadLine(5000);
+}
+
+std::vector<std::pair<long, std::string>> UpdateTestServer::Requests(int waitMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    while (true) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        std::optional<std::string> line =
+            m_server.ReadLine(std::max<int>(1, static_cast<int>(left.count())));
+        if (!line) {
+            break;
+        }
+        if (line->rfind("request ", 0) == 0) {
+            const size_t space = line->find(' ', 8);
+            m_requests.emplace_back(std::atol(line->c_str() + 8), line->substr(space + 1));
+        }
+    }
+    return m_requests;
+}
+
+void PublishContent(const fs::path& root, const std::string& movieBytes) {
+    const fs::path content = root / "content";
+    WriteFile(content / "res/a.txt", "resource a\n");
+    WriteFile(root / "movie.swf", movieBytes);
+    pid_t pid = -1;
+    const fs::path out = root / "publish.out";
+    if (Spawn({testsupport::BinPath("launcher-content"), "publish", content.string(), "--movie",
+               (root / "movie.swf").string(), "--key", "Kv3pQm8sRt1wYz6h", "-o",
+               (root / "cdn").string()},
+              {}, out, out, pid) != 0) {
+        throw std::runtime_error("launcher-content");
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("launcher-content publish failed: " + ReadFile(out));
+    }
+}
+
+}  // namespace updatetest
+
+namespace updatetest {
+
+int RunTool(const std::vector<std::string>& argv, const fs::path& outPath) {
+    pid_t pid = -1;
+    if (Spawn(argv, {}, outPath, outPath, pid) != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace updatetest

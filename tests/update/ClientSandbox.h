@@ -1,0 +1,96 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/ChildProcess.h"
+
+namespace updatetest {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& bytes);
+// Waits until the file holds the text; false after the time-out.
+bool WaitForText(const fs::path& path, const std::string& text, int timeoutMs = 20000);
+// The message-box lines ("title<TAB>text") of a standard error capture.
+std::string MessageLines(const std::string& err);
+
+// A temporary home for packaged clients: HOME and the XDG folders lie inside it, so desktop,
+// cache, config and the INI store of a run are the test's own.
+class ClientSandbox {
+public:
+    ClientSandbox();
+    ~ClientSandbox();
+    ClientSandbox(const ClientSandbox&) = delete;
+    ClientSandbox& operator=(const ClientSandbox&) = delete;
+
+    const fs::path& Root() const { return m_root; }
+    fs::path Home() const { return m_root / "home"; }
+    fs::path Desktop() const { return Home() / "Desktop"; }
+    fs::path CacheHome() const { return Home() / ".cache"; }
+    fs::path ConfigHome() const { return Home() / ".config"; }
+    fs::path LogPath() const { return m_root / "launcher.log"; }
+
+    // Packs the demo package onto the bare client at path, with these cg.txt settings of
+    // [global] replaced or added.
+    void Pack(const fs::path& path, const std::map<std::string, std::string>& settings) const;
+
+    // The environment of a run: the sandbox folders, the log file, message boxes on stderr, and
+    // the X display when window is set (else the offscreen platform).
+    std::vector<std::string> Environment(bool window) const;
+
+private:
+    fs::path m_root;
+};
+
+// A packaged client started with its standard error in a file.
+class ClientProcess {
+public:
+    ClientProcess(const fs::path& program, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment, const fs::path& errPath);
+    ~ClientProcess();
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // The exit code, or empty when it did not end in time.
+    std::optional<int> Wait(int timeoutMs = 20000);
+    void Kill();
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The update test server (update_test_server.py) serving the folder root.
+class UpdateTestServer {
+public:
+    explicit UpdateTestServer(const fs::path& root);
+    int Port() const { return m_port; }
+    std::string Url(const std::string& path) const;
+    void Send(const std::string& command);
+    // Request lines seen so far ("request MS PATH"), reading what arrived within the wait.
+    std::vector<std::pair<long, std::string>> Requests(int waitMs = 0);
+
+private:
+    testsupport::ChildProcess m_server;
+    int m_port = 0;
+    std::vector<std::pair<long, std::string>> m_requests;
+};
+
+// Publishes a content tree with launcher-content into root/cdn (movie, dictionary, archive, key).
+void PublishContent(const fs::path& root, const std::string& movieBytes);
+
+}  // namespace updatetest
+
+namespace updatetest {
+
+// Runs a tool to its end with standard output and error in outPath; its exit code.
+int RunTool(const std::vector<std::string>& argv, const fs::path& outPath);
+
+}  // namespace updatetest

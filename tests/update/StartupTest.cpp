@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "ClientSandbox.h"
+#include "platform/DesktopEntry.h"
+
+namespace {
+
+using namespace updatetest;
+
+// Nothing listens on port 1, so a client that goes to the game keeps asking and stays up.
+constexpr const char* DeadGameServer = "http://127.0.0.1:1/serverinfo.xml";
+
+struct StartRun {
+    std::optional<int> exitCode;
+    std::string log;
+    std::string err;
+};
+
+// Runs the client until it logs the text or ends; a client still running then is ended.
+StartRun RunUntil(const ClientSandbox& sandbox, const fs::path& client,
+                  const std::vector<std::string>& arguments, const std::string& text,
+                  int exitWaitMs = 3000) {
+    fs::remove(sandbox.LogPath());
+    const fs::path err = sandbox.Root() / "err.txt";
+    fs::remove(err);
+    ClientProcess process(client, arguments, sandbox.Environment(false), err);
+    StartRun run;
+    WaitForText(sandbox.LogPath(), text);
+    run.exitCode = process.Wait(exitWaitMs);
+    run.log = ReadFile(sandbox.LogPath());
+    run.err = ReadFile(err);
+    return run;
+}
+
+TEST(StartupTest, StartPathsOfTheFirstUrlSetting) {
+    ClientSandbox sandbox;
+    const fs::path client = sandbox.Root() / "app/Launcher";
+    struct Case {
+        std::string firstUrl;
+        std::vector<std::string> arguments;
+        std::string logged;
+        bool keepsRunning;
+    };
+    const Case cases[] = {
+        {DeadGameServer, {}, std::string("start path: game at ") + DeadGameServer, true},
+        {"x", {DeadGameServer}, std::string("start path: game at ") + DeadGameServer, true},
+        {"x", {}, "launcher window (translucent launcher, hidden 0)", false},
+        {"", {"/autorun"}, "launcher window (translucent launcher, hidden 1)", false},
+        {"", {"/AUTORUN"}, "launcher window (translucent launcher, hidden 0)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstUrl + " " + (c.arguments.empty() ? "" : c.arguments[0]));
+        sandbox.Pack(client, {{"firstUrl", c.firstUrl}});
+        StartRun run = RunUntil(sandbox, client, c.arguments, c.logged, c.keepsRunning ? 300 : 3000);
+        EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+        if (c.keepsRunning) {
+            EXPECT_FALSE(run.exitCode.has_value());
+        } else {
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(MessageLines(run.err), "");
+        }
+    }
+}
+
+TEST(StartupTest, LeftoversGoNextToTheClientAndInTheCache) {
+    ClientSandbox sandbox;
+    const fs::path folder = sandbox.Root() / "app";
+    const fs::path client = folder / "Launcher";
+    sandbox.Pack(client, {{"firstUrl", ""}});
+    const fs::path leftovers[] = {folder / "Launcher_update.sh", folder / "Launcher_back_up",
+                                  folder / "mrvk_pzo/Launcher_update.sh"};
+    for (const fs::path& leftover : leftovers) {
+        WriteFile(leftover, "old");
+    }
+    StartRun run = RunUntil(sandbox, client, {}, "launcher window");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const fs::path& leftover : leftovers) {
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    }
+    EXPECT_NE(run.log.find("cache folder " + (folder / "mrvk_pzo/").string()), std::string::npos);
+}
+
+TEST(StartupTest, ClientOnTheDesktopKeepsItsCacheInTheUserCacheFolder) {
+    ClientSandbox sandbox;
+    const fs::path client = sandbox.Desktop() / "Launcher";
+    sandbox.Pack(client, {{"firstUrl", ""}, {"spid", "demo_cache"}, {"BoLihk", "1"}});
+    StartRun run = RunUntil(sandbox, client, {}, "launcher window");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(fs::is_directory(sandbox.CacheHome() / "demo_cache"));
+    EXPECT_FALSE(fs::exists(sandbox.Desktop() / "demo_cache"));
+    // Started from the desktop itself: no shortcut is made.
+    for (const auto& entry : fs::directory_iterator(sandbox.Desktop())) {
+        EXPECT_NE(entry.path().extension(), ".desktop") << entry.path();
+    }
+}
+
+TEST(StartupTest, BrowserEmulationValueGoesToTheStore) {
+    ClientSandbox sandbox;
+    const fs::path client = sandbox.Root() / "app/my.client";
+    sandbox.Pack(client, {{"firstUrl", ""}, {"BoRegedit", "1"}});
+    StartRun run = RunUntil(sandbox, client, {}, "launcher window");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(MessageLines(run.err), "");
+    const std::string store = ReadFile(sandbox.ConfigHome() / "launcher/registry.ini");
+    EXPECT_NE(store.find("[Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                         "FEATURE_BROWSER_EMULATION]\nmy.client=10001\n"),
+              std::string::npos)
+        << store;
+
+    // A store that cannot be opened ends the client at once.
+    WriteFile(sandbox.Root() / "not-a-folder", "");
+    const fs::path err = sandbox.Root() / "err2.txt";
+    std::vector<std::string> environment = sandbox.Environment(false);
+    environment.push_back("XDG_CONFIG_HOME=" + (sandbox.Root() / "not-a-folder").string());
+    ClientProcess broken(client, {}, environment, err);
+    EXPECT_EQ(broken.Wait(), 255);
+    EXPECT_EQ(MessageLines(ReadFile(err)), "Error\tFailed to open registry!\n");
+}
+
+TEST(StartupTest, DesktopShortcutIsMadeOnceAndNamed) {
+    ClientSandbox sandbox;
+    const fs::path client = sandbox.Root() / "app/demo.client.bin";
+    sandbox.Pack(client, {{"firstUrl", ""}, {"BoLihk", "1"}, {"initname", ""}});
+    RunUntil(sandbox, client, {}, "launcher window");
+    const fs::path byFileName = sandbox.Desktop() / "demo.client.desktop";
+    ASSERT_TRUE(fs::exists(byFileName));
+    EXPECT_EQ(platform::DesktopEntryTarget(byFileName.string()), client.string());
+
+    // Renamed by the user: still found by its target, so no second one appears.
+    fs::rename(byFileName, sandbox.Desktop() / "mine.desktop");
+    sandbox.Pack(client, {{"firstUrl", ""}, {"BoLihk", "1"}, {"initname", "演示在线"}});
+    RunUntil(sandbox, client, {}, "launcher window");
+    int shortcuts = 0;
+    for (const auto& entry : fs::directory_iterator(sandbox.Desktop())) {
+        shortcuts += entry.path().extension() == ".desktop" ? 1 : 0;
+    }
+    EXPECT_EQ(shortcuts, 1);
+
+    fs::remove(sandbox.Desktop() / "mine.desktop");
+    RunUntil(sandbox, client, {}, "launcher window");
+    EXPECT_EQ(platform::DesktopEntryTarget((sandbox.Desktop() / "演示在线.desktop").string()),
+              client.string());
+}
+
+}  // namespace

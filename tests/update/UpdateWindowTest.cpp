@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QPoint>
+#include <cstdlib>
+#include <thread>
+
+#include "ClientSandbox.h"
+#include "TestPackage.h"
+#include "XScreen.h"
+#include "launcher/FakePointer.h"
+
+namespace {
+
+using namespace updatetest;
+
+// The demo package's update window: update.png is 520 x 124, the restart button's corner is at
+// (478, 77) and its picture 30 x 30.
+constexpr int UpdateWidth = 520;
+constexpr int UpdateHeight = 124;
+constexpr QPoint RestartButtonCentre{478 + 15, 77 + 15};
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+int Count(const std::vector<std::pair<long, std::string>>& requests, const std::string& part) {
+    int count = 0;
+    for (const auto& request : requests) {
+        count += request.second.find(part) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+class UpdateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+        PublishContent(ServerRoot(), "FWS movie bytes of the test");
+        ASSERT_GT(m_server.Port(), 0);
+        m_sandbox.Pack(Client(), {{"firstUrl", "x"}, {"connectPort", std::to_string(FreePort())}});
+    }
+
+    fs::path ServerRoot() const { return m_sandbox.Root() / "server"; }
+    fs::path Client() const { return m_sandbox.Root() / "app/Launcher"; }
+    fs::path Cache() const { return m_sandbox.Root() / "app/mrvk_pzo"; }
+    fs::path Err() const { return m_sandbox.Root() / "err.txt"; }
+
+    std::unique_ptr<ClientProcess> Start() {
+        fs::remove(m_sandbox.LogPath());
+        fs::remove(Err());
+        return std::make_unique<ClientProcess>(
+            Client(), std::vector<std::string>{m_server.Url("/serverinfo.xml")},
+            m_sandbox.Environment(true), Err());
+    }
+
+    ClientSandbox m_sandbox;
+    UpdateTestServer m_server{ServerRoot()};
+};
+
+TEST_F(UpdateWindowTest, StaleFilesAreDownloadedThenCurrentFilesAreNotAskedFor) {
+    WriteFile(Cache() / "hashdict.txt", "stale dictionary");
+    WriteFile(Cache() / "GameFrame.dat", "stale movie");
+    auto first = Start();
+    EXPECT_EQ(first->Wait(), 0) << ReadFile(Err());
+    std::string log = ReadFile(m_sandbox.LogPath());
+    EXPECT_NE(log.find("update done at progress 1000"), std::string::npos) << log;
+    EXPECT_NE(log.find("ready to play"), std::string::npos);
+    EXPECT_TRUE(ReadFile(Cache() / "GameFrame.dat") ==
+                ReadFile(ServerRoot() / "cdn/GameFrame.dat"));
+    EXPECT_TRUE(ReadFile(Cache() / "hashdict.txt") == ReadFile(ServerRoot() / "cdn/hashdict.txt"));
+    const auto firstRequests = m_server.Requests(100);
+    EXPECT_EQ(Count(firstRequests, "/serverinfo.xml?connectPort="), 1);
+    EXPECT_EQ(Count(firstRequests, "&clientversionz=2"), 1);
+    EXPECT_EQ(Count(firstRequests, "/cdn/hashdict.zip?"), 1);
+    EXPECT_EQ(Count(firstRequests, "/cdn/GameFrame.dat?"), 1);
+    EXPECT_EQ(Count(firstRequests, "/asyn"), 1);
+
+    auto second = Start();
+    EXPECT_EQ(second->Wait(), 0) << ReadFile(Err());
+    log = ReadFile(m_sandbox.LogPath());
+    EXPECT_NE(log.find("update done at progress 1000"), std::string::npos) << log;
+    const auto allRequests = m_server.Requests(100);
+    EXPECT_EQ(Count(allRequests, "/cdn/hashkey.txt?"), 2);
+    EXPECT_EQ(Count(allRequests, "/cdn/hashdict.zip?"), 1);
+    EXPECT_EQ(Count(allRequests, "/cdn/GameFrame.dat?"), 1);
+    EXPECT_EQ(MessageLines(ReadFile(Err())), "");
+}
+
+TEST_F(UpdateWindowTest, GameServerDownIsAskedAtMostOncePerSecondUntilItAnswers) {
+    m_server.Send("serverinfo down");
+    auto client = Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    const auto whileDown = m_server.Requests(0);
+    std::vector<long> times;
+    for (const auto& [ms, path] : whileDown) {
+        if (path.find("/serverinfo.xml") != std::string::npos) {
+            times.push_back(ms);
+        }
+    }
+    ASSERT_GE(times.size(), 3u);
+    EXPECT_LE(times.size(), 5u);
+    for (size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], 950) << i;
+    }
+    m_server.Send("serverinfo ok");
+    EXPECT_EQ(client->Wait(), 0) << ReadFile(Err());
+    EXPECT_NE(ReadFile(m_sandbox.LogPath()).find("ready to play"), std::string::npos);
+}
+
+TEST_F(UpdateWindowTest, MalformedAnswersStopWithTheirMessage) {
+    const std::string goodArchive = ReadFile(ServerRoot() / "cdn/hashdict.zip");
+    struct Case {
+        std::string serverInfo;
+        std::string archive;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"noasyn", goodArchive, "xml param error"},
+        {"ok", "this is not a zip archive", "hashdict OpenZip fail"},
+        {"ok", testpkg::Zip({{"other.txt", "a 1\n"}}), "hashdict not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_server.Send("serverinfo " + c.serverInfo);
+        WriteFile(ServerRoot() / "cdn/hashdict.zip", c.archive);
+        auto client = Start();
+        EXPECT_TRUE(WaitForText(Err(), "\t" + c.message + "\n")) << ReadFile(Err());
+        // It waits: no hand-over, no further requests of that kind.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(client->Wait(0).has_value());
+        EXPECT_EQ(ReadFile(m_sandbox.LogPath()).find("ready to play"), std::string::npos);
+    }
+}
+
+TEST_F(UpdateWindowTest, RestartButtonStartsANewInstance) {
+    FakePointer pointer;
+    if (!pointer.Usable()) {
+        GTEST_SKIP() << "no XTEST";
+    }
+    const auto [screenWidth, screenHeight] = XScreenSize();
+    const QPoint origin((screenWidth - UpdateWidth) / 2, (screenHeight - UpdateHeight) / 2);
+
+    m_server.Send("serverinfo down");
+    auto client = Start();
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "bind port"));
+    // Mapped once the first failure has been shown.
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "/serverinfo.xml"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pointer.ClickAt(origin + RestartButtonCentre);
+    EXPECT_EQ(client->Wait(), 0);
+
+    // The new instance logs its own start after the first one's.
+    std::string log;
+    pid_t restarted = 0;
+    for (int i = 0; i < 200 && restarted == 0; ++i) {
+        log = ReadFile(m_sandbox.LogPath());
+        size_t at = log.find("start pid ", log.find("start pid ") + 1);
+        if (at != std::string::npos) {
+            restarted = std::atoi(log.c_str() + at + 10);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(restarted, 0) << log;
+    WaitForText(m_sandbox.LogPath(), "bind port", 5000);
+    kill(restarted, SIGKILL);
+}
+
+}  // namespace

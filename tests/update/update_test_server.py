@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Game, content and update server for the update window tests.
+
+Prints "port N" once listening on 127.0.0.1, then one line "request MS PATH" per request (MS: a
+monotonic millisecond clock). Files are served from the folder given as the first argument
+(ROOT/cdn/... as /cdn/..., ROOT/update/... as /update/...). /serverinfo.xml answers the server
+information with the connectPort of the request in flashVars. Commands on stdin:
+  serverinfo ok|down|noroot|noasyn   answer normally, with 503, without "root", without "asynUrl"
+The server exits when stdin closes.
+"""
+import http.server
+import os
+import sys
+import threading
+import time
+import urllib.parse
+
+root = sys.argv[1]
+mode = {"serverinfo": "ok"}
+lock = threading.Lock()
+
+
+def emit(line):
+    with lock:
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body, content_type="application/octet-stream"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        emit("request %d %s" % (int(time.monotonic() * 1000), self.path))
+        url = urllib.parse.urlsplit(self.path)
+        if url.path == "/serverinfo.xml":
+            self.server_info(urllib.parse.parse_qs(url.query))
+            return
+        if url.path == "/asyn":
+            self.answer(200, b"ok")
+            return
+        local = os.path.normpath(os.path.join(root, url.path.lstrip("/")))
+        if not local.startswith(root + os.sep) or not os.path.isfile(local):
+            self.answer(404, b"not found")
+            return
+        with open(local, "rb") as f:
+            self.answer(200, f.read())
+
+    def server_info(self, query):
+        current = mode["serverinfo"]
+        if current == "down":
+            self.answer(503, b"down")
+            return
+        port = query.get("connectPort", [""])[0]
+        base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        flash_vars = "<flashVars>connectPort=%s&amp;version=%s</flashVars>" % (
+            port, query.get("clientversionz", [""])[0])
+        cdn = "<cdnUrl>%s/cdn</cdnUrl>" % base
+        asyn = "<asynUrl>%s/asyn</asynUrl>" % base if current != "noasyn" else ""
+        element = "root" if current != "noroot" else "other"
+        body = "<?xml version=\"1.0\"?><%s>%s%s%s</%s>" % (element, flash_vars, cdn, asyn, element)
+        self.answer(200, body.encode(), "text/xml")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    emit("port %d" % server.server_address[1])
+    for line in sys.stdin:
+        words = line.split()
+        if len(words) == 2 and words[0] == "serverinfo":
+            mode["serverinfo"] = words[1]
+            emit("mode %s" % words[1])
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
