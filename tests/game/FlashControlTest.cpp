@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -88,6 +90,34 @@ TEST_F(FlashControlTest, StopAndPlayFollowTheMoviesFrames) {
     const int playing = frames();
     Pump(std::chrono::milliseconds(400));
     EXPECT_GT(frames(), playing);
+}
+
+TEST_F(FlashControlTest, MovieIsPaintedInTheWindow) {
+    LoadBridgeMovie();
+    // The stage (320x240, blue) scaled to the 400x300 control, a red square in its middle.
+    QImage shot;
+    auto painted = [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(s_window->winId()).toImage();
+        return shot.pixelColor(200, 150) == QColor(0xff, 0, 0) &&
+               shot.pixelColor(20, 150) == QColor(0x33, 0x66, 0x99);
+    };
+    EXPECT_TRUE(WaitFor(painted, std::chrono::seconds(10)));
+    const QString saveTo = qEnvironmentVariable("LAUNCHER_TEST_SHOTS");
+    if (!saveTo.isEmpty()) {
+        shot.save(saveTo + "/flash-control.png");
+    }
+}
+
+TEST_F(FlashControlTest, AnyFunctionNameReachesTheOwner) {
+    LoadBridgeMovie();
+    for (const char* name : {"!2", "end", "a b"}) {
+        s_calls.clear();
+        Drive("named", name, "x<y");
+        ASSERT_TRUE(WaitFor([] { return !s_calls.empty(); })) << name;
+        EXPECT_EQ(s_calls[0], QString("<invoke name=\"%1\" returntype=\"xml\"><arguments>"
+                                      "<string>x&lt;y</string></arguments></invoke>")
+                                  .arg(name));
+    }
 }
 
 TEST_F(FlashControlTest, FsCommandReachesTheOwner) {

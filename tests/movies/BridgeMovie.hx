@@ -20,6 +20,10 @@ class BridgeMovie {
 
     static function main() {
         Lib.current.addEventListener(Event.ENTER_FRAME, function(_) frames++);
+        // A red square in the middle shows that the movie is painted.
+        Lib.current.graphics.beginFill(0xff0000);
+        Lib.current.graphics.drawRect(110, 70, 100, 100);
+        Lib.current.graphics.endFill();
         ExternalInterface.addCallback("ClientCallJs", function(a:Dynamic, b:Dynamic, c:Dynamic, d:Dynamic, e:Dynamic) {
             var all:Array<Dynamic> = ["90"];
             report(all.concat([a, b, c, d, e].filter(function(v) return v != null)));
@@ -38,8 +42,8 @@ class BridgeMovie {
                 flash.Lib.fscommand(a, b);
             case "socket":
                 openSocket(a, Std.parseInt(b), c);
-            case "call":
-                report([a, b, c]);
+            case "named":
+                ExternalInterface.call(a, b);
         }
     }
 
