@@ -34,7 +34,7 @@ class BridgeMovie {
         report(["6", "a<b&c\"d'e", 7, "", "tail"]);
     }
 
-    static function drive(what:String, a:String, b:String, c:String) {
+    static function drive(what:String, ?a:String, ?b:String, ?c:String) {
         switch (what) {
             case "frames":
                 report(["94", Std.string(frames)]);
@@ -42,9 +42,26 @@ class BridgeMovie {
                 flash.Lib.fscommand(a, b);
             case "socket":
                 openSocket(a, Std.parseInt(b), c);
+            case "fetch":
+                fetch(a, Std.parseInt(b));
             case "named":
                 ExternalInterface.call(a, b);
         }
+    }
+
+    // Counts the bytes a server sends until it closes; reports the count.
+    static function fetch(host:String, port:Int) {
+        var count = 0;
+        var sink = new flash.utils.ByteArray();
+        var counting = new Socket();
+        counting.addEventListener(ProgressEvent.SOCKET_DATA, function(_) {
+            count += counting.bytesAvailable;
+            sink.clear();
+            counting.readBytes(sink);
+        });
+        counting.addEventListener(Event.CLOSE, function(_) report(["95", Std.string(count)]));
+        counting.addEventListener(IOErrorEvent.IO_ERROR, function(e) report(["93", "io"]));
+        counting.connect(host, port);
     }
 
     static function openSocket(host:String, port:Int, payload:String) {
