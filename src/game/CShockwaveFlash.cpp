@@ -14,6 +14,7 @@
 #include "game/FlashPlayerScheme.h"
 #include "game/PlayerFolder.h"
 #include "game/SocketRelay.h"
+#include "platform/UrlOpener.h"
 #include "support/Log.h"
 
 // The page's files are compiled into this static library; its resources need an explicit start.
@@ -31,12 +32,54 @@ QString ScriptText(const QString& text) {
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-// The player page; what its scripts report as errors goes to the log.
+bool IsPlayerAddress(const QUrl& url) {
+    return url.scheme() == FlashSchemeName && url.host() == "player";
+}
+
+// Web addresses the movie opens go to the user's browser.
+void OpenOutside(QUrl url) {
+    if (url.scheme() != "http" && url.scheme() != "https") {
+        return;
+    }
+    // The player appends an empty query to every address it opens.
+    if (url.hasQuery() && url.query().isEmpty()) {
+        url.setQuery(QString());
+    }
+    platform::OpenUrl(url.toString().toStdString());
+}
+
+// A window the movie opens: its first address goes to the user's browser, then it goes away.
+class OutsideWindowPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        OpenOutside(url);
+        deleteLater();
+        return false;
+    }
+};
+
+// The player page. It never leaves its own origin: another page in it would reach the control's
+// channel. What its scripts report as errors goes to the log.
 class FlashPage : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (IsPlayerAddress(url)) {
+            return true;
+        }
+        if (isMainFrame) {
+            OpenOutside(url);
+        }
+        return false;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override {
+        return new OutsideWindowPage(profile(), this);
+    }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
         if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("LAUNCHER_FLASH_CONSOLE")) {

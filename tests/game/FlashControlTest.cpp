@@ -8,6 +8,7 @@
 #include "game/FlashRequest.h"
 #include "game/MovieCall.h"
 #include "game/MovieLoading.h"
+#include "platform/UrlOpener.h"
 #include "settings/LauncherConfig.h"
 
 using Values = std::vector<std::string>;
@@ -118,6 +119,32 @@ TEST_F(FlashControlTest, AnyFunctionNameReachesTheOwner) {
                                       "<string>x&lt;y</string></arguments></invoke>")
                                   .arg(name));
     }
+}
+
+namespace {
+
+std::vector<std::string> g_opened;
+void RecordOpened(const std::string& url) {
+    g_opened.push_back(url);
+}
+
+}  // namespace
+
+TEST_F(FlashControlTest, MovieLinksOpenOutsideAndThePlayerStays) {
+    LoadBridgeMovie();
+    g_opened.clear();
+    const platform::UrlOpenerFn previous = platform::SetUrlOpener(RecordOpened);
+    Drive("navigate", "http://example.test/self", "_self");
+    Drive("navigate", "http://example.test/blank", "_blank");
+    EXPECT_TRUE(WaitFor([] { return g_opened.size() == 2; }, std::chrono::seconds(10)));
+    platform::SetUrlOpener(previous);
+    std::sort(g_opened.begin(), g_opened.end());
+    EXPECT_EQ(g_opened,
+              (std::vector<std::string>{"http://example.test/blank", "http://example.test/self"}));
+    // The movie still runs in the player page.
+    s_calls.clear();
+    Drive("frames");
+    EXPECT_TRUE(WaitFor([this] { return FindCall({"94"}) >= 0; }));
 }
 
 TEST_F(FlashControlTest, FsCommandReachesTheOwner) {

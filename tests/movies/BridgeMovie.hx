@@ -44,6 +44,8 @@ class BridgeMovie {
                 openSocket(a, Std.parseInt(b), c);
             case "fetch":
                 fetch(a, Std.parseInt(b));
+            case "navigate":
+                flash.Lib.getURL(new flash.net.URLRequest(a), b);
             case "named":
                 ExternalInterface.call(a, b);
         }
