@@ -131,6 +131,7 @@ SettingsResult ReadLauncherSettings(const IniReader& ini, LauncherSettings& s) {
     g.Text(s.initname, "initname", 64);
     g.Text(s.suffix, "suffix", 48, "cbp,swf,zip,txt,dat");
     g.Text(s.from, "from", 64);
+    g.Text(s.ipEchoUrl, "ipEchoUrl", 128, "http://2024.ip138.com/");
     g.Text(s.clearFlashTitle, "clearFlashTitle", 64);
     g.Text(s.clearFlashMsg, "clearFlashMsg", 128);
     g.Text(s.closeMsg, "closeMsg", 64);

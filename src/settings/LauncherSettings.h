@@ -72,6 +72,8 @@ struct LauncherSettings {
     std::string initname;
     std::string suffix = "cbp,swf,zip,txt,dat";
     std::string from;
+    // IP-echo page; it answers with a line holding the caller's address as "[address]".
+    std::string ipEchoUrl = "http://2024.ip138.com/";
     std::string clearFlashTitle;
     std::string clearFlashMsg;
     std::string closeMsg;

@@ -43,6 +43,7 @@ TEST_F(ConfigFixture, AbsentKeysTakeTheirDefaults) {
     EXPECT_EQ(S().spid, "mrvk_pzo");
     EXPECT_EQ(S().swf, "GameFrame.dat");
     EXPECT_EQ(S().hashdicttxt, "hashdict.txt");
+    EXPECT_EQ(S().ipEchoUrl, "http://2024.ip138.com/");
     EXPECT_EQ(S().aesKey, ValidKey);
     EXPECT_EQ(S().edgeImages, std::vector<int32_t>(8, 9));
     EXPECT_EQ(S().tipmsgs, std::vector<std::string>(5, ""));

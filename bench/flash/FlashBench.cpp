@@ -1,0 +1,275 @@
+// Figures of the Flash player control under an X display: start-up, hand-over of a movie to a
+// started control, the socket relay's throughput against plain TCP, and the page processes'
+// memory. Prints one line per figure.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QThread>
+#include <QWebSocket>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "game/CShockwaveFlash.h"
+#include "game/FlashMemoryStream.h"
+#include "game/FlashPlayerScheme.h"
+#include "game/FlashRequest.h"
+#include "game/MovieLoading.h"
+#include "game/SocketRelay.h"
+#include "support/Log.h"
+
+namespace {
+
+constexpr int FetchBytes = 4 * 1024 * 1024;
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Sends FetchBytes to every connection, then closes it; on its own thread with blocking sockets.
+class BulkServer {
+public:
+    BulkServer() : m_bytes(FetchBytes, 'r') {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        listen(m_listener, 8);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int client = accept(m_listener, nullptr, nullptr);
+                if (client < 0) {
+                    return;
+                }
+                for (size_t sent = 0; sent < m_bytes.size();) {
+                    const ssize_t n = write(client, m_bytes.data() + sent, m_bytes.size() - sent);
+                    if (n <= 0) {
+                        break;
+                    }
+                    sent += static_cast<size_t>(n);
+                }
+                shutdown(client, SHUT_WR);
+                char drain[256];
+                while (read(client, drain, sizeof drain) > 0) {
+                }
+                close(client);
+            }
+        });
+    }
+    ~BulkServer() {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    uint16_t Port() const { return m_port; }
+
+private:
+    std::string m_bytes;
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
+double PlainTcpFetchMs(uint16_t port) {
+    QTcpSocket socket;
+    qint64 received = 0;
+    bool closed = false;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll().size(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
+    QElapsedTimer timer;
+    timer.start();
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    WaitFor([&] { return closed; });
+    return received == FetchBytes ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+double RelayFetchMs(game::SocketRelay& relay, uint16_t port) {
+    QWebSocket socket;
+    qint64 received = 0;
+    bool closed = false;
+    QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                     [&](const QByteArray& bytes) { received += bytes.size(); });
+    QObject::connect(&socket, &QWebSocket::disconnected, [&] { closed = true; });
+    QNetworkRequest request{QUrl(relay.ProxyAddress("127.0.0.1", port))};
+    request.setRawHeader("Origin", game::FlashPageOrigin);
+    QElapsedTimer timer;
+    timer.start();
+    socket.open(request);
+    WaitFor([&] { return closed; });
+    return received == FetchBytes ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+// Resident and proportional memory of the web engine processes started by this one, in MiB.
+std::pair<double, double> PageProcessMemoryMiB() {
+    std::vector<int> family{static_cast<int>(getpid())};
+    double rss = 0;
+    double pss = 0;
+    for (size_t i = 0; i < family.size(); ++i) {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool numeric = false;
+            const int pid = entry.toInt(&numeric);
+            if (!numeric) {
+                continue;
+            }
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
+            if (fields.size() > 2 && fields[2].toInt() == family[i]) {
+                family.push_back(pid);
+                QFile rollup("/proc/" + entry + "/smaps_rollup");
+                if (rollup.open(QIODevice::ReadOnly)) {
+                    for (const QByteArray& line : rollup.readAll().split('\n')) {
+                        const QList<QByteArray> parts = line.simplified().split(' ');
+                        if (parts.size() >= 2 && parts[0] == "Rss:") {
+                            rss += parts[1].toDouble() / 1024;
+                        } else if (parts.size() >= 2 && parts[0] == "Pss:") {
+                            pss += parts[1].toDouble() / 1024;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return {rss, pss};
+}
+
+int LogToStderr(int level, const wchar_t* text, int) {
+    std::fprintf(stderr, "log %d: %ls\n", level, text);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: flash_bench MOVIE.swf [ROUNDS]\n");
+        return 2;
+    }
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    hoplib::SetLogSink(LogToStderr);
+    game::PrepareFlashPlayer();
+    QApplication app(argc, argv);
+    QFile movieFile(argv[1]);
+    if (!movieFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QByteArray movie = movieFile.readAll();
+    BulkServer bulk;
+
+    QStringList calls;
+    QElapsedTimer start;
+    start.start();
+    QWidget window;
+    window.resize(400, 300);
+    auto* flash = new game::CShockwaveFlash();
+    if (!flash->Create("flash", QRect(0, 0, 400, 300), &window, 170)) {
+        std::fprintf(stderr, "no player files\n");
+        return 1;
+    }
+    QObject::connect(flash, &game::CShockwaveFlash::FlashCall,
+                     [&](const QString& request) { calls.push_back(request); });
+    flash->AllowLoopbackSocket(bulk.Port());
+    window.show();
+    auto load = [&] {
+        game::FlashMemoryStream stream(reinterpret_cast<const unsigned char*>(movie.constData()),
+                                       static_cast<uint32_t>(movie.size()));
+        game::LoadFromStream(flash, stream);
+    };
+    // Cold start: the movie is handed over right after Create.
+    load();
+    if (!WaitFor([&] { return !calls.isEmpty(); })) {
+        std::fprintf(stderr, "the movie never called\n");
+        return 1;
+    }
+    std::printf("create to first JsCallClient (movie at once): %.0f ms\n",
+                start.nsecsElapsed() / 1e6);
+
+    std::vector<double> handOver;
+    for (int i = 0; i < rounds; ++i) {
+        calls.clear();
+        QElapsedTimer timer;
+        timer.start();
+        load();
+        WaitFor([&] { return !calls.isEmpty(); });
+        handOver.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf(
+        "hand-over to first JsCallClient on a started control: median %.0f ms, min %.0f, "
+        "max %.0f (%d rounds)\n",
+        Median(handOver), *std::min_element(handOver.begin(), handOver.end()),
+        *std::max_element(handOver.begin(), handOver.end()), rounds);
+
+    game::SocketRelay relay;
+    relay.Listen();
+    relay.AllowPort(bulk.Port());
+    std::vector<double> plain;
+    std::vector<double> relayed;
+    std::vector<double> movieRelayed;
+    for (int i = 0; i < rounds; ++i) {
+        plain.push_back(PlainTcpFetchMs(bulk.Port()));
+        relayed.push_back(RelayFetchMs(relay, bulk.Port()));
+        calls.clear();
+        QElapsedTimer timer;
+        timer.start();
+        flash->CallFunction(QString("<invoke name=\"TestDrive\"><arguments><string>fetch</string>"
+                                    "<string>127.0.0.1</string><string>%1</string></arguments>"
+                                    "</invoke>")
+                                .arg(bulk.Port())
+                                .toStdWString());
+        WaitFor([&] { return !calls.isEmpty(); });
+        const auto values = game::ParseFlashCall(calls.value(0).toStdWString());
+        const bool complete = values.size() == 2 && values[1] == std::to_string(FetchBytes);
+        if (!complete) {
+            std::fprintf(stderr, "movie fetch: %s\n", calls.value(0).toUtf8().constData());
+        }
+        movieRelayed.push_back(complete ? timer.nsecsElapsed() / 1e6 : -1);
+    }
+    const double plainMs = Median(plain);
+    const double relayMs = Median(relayed);
+    const double movieMs = Median(movieRelayed);
+    std::printf("4 MiB over plain TCP: %.1f ms (%.0f MiB/s)\n", plainMs, 4000 / plainMs);
+    std::printf(
+        "4 MiB through the relay (WebSocket client): %.1f ms (%.0f MiB/s), "
+        "ratio relay/plain: %.2f\n",
+        relayMs, 4000 / relayMs, relayMs / plainMs);
+    std::printf(
+        "4 MiB fetched by the movie through the relay: %.1f ms (%.0f MiB/s), "
+        "ratio movie/plain: %.2f\n",
+        movieMs, 4000 / movieMs, movieMs / plainMs);
+
+    const auto [rss, pss] = PageProcessMemoryMiB();
+    std::printf("page processes: RSS %.0f MiB, PSS %.0f MiB\n", rss, pss);
+    delete flash;
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QWebSocketServer>
+#include <cstdint>
+#include <set>
+
+class QWebSocket;
+
+namespace game {
+
+// Carries the movie's sockets: the player opens a WebSocket here for each socket of the movie,
+// and the relay opens a plain TCP connection to the address the movie asked for and copies bytes
+// both ways. It listens on loopback only, accepts only the player page's origin and its own secret
+// path, and connects only to loopback endpoints that its owner allowed.
+class SocketRelay : public QObject {
+    Q_OBJECT
+public:
+    explicit SocketRelay(QObject* parent = nullptr);
+
+    bool Listen();
+    uint16_t Port() const;
+
+    // Lets the movie reach this loopback port; returns the WebSocket address the player must use
+    // for (host, port).
+    void AllowPort(uint16_t port);
+    QString ProxyAddress(const QString& host, uint16_t port) const;
+
+private:
+    void OnOriginCheck(class QWebSocketCorsAuthenticator* authenticator);
+    void OnNewConnection();
+    bool Target(const QUrl& requestUrl, QString& host, uint16_t& port) const;
+
+    QWebSocketServer m_server;
+    QString m_secret;
+    std::set<uint16_t> m_allowedPorts;
+};
+
+}  // namespace game

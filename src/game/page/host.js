@@ -1,0 +1,209 @@
+"use strict";
+// The page side of the Flash control: runs before the player script so that the player's fetches
+// and external-interface calls reach the host.
+const flashHost = (() => {
+    // The page's fetch cannot load this page's own scheme; the player fetches its code and the
+    // movie with it, so such requests go through XMLHttpRequest.
+    const realFetch = window.fetch.bind(window);
+    window.fetch = (input, init) => {
+        const address = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
+        const url = new URL(address, document.baseURI);
+        if (url.protocol !== location.protocol) {
+            return realFetch(input, init);
+        }
+        return new Promise((resolve, reject) => {
+            const request = new XMLHttpRequest();
+            request.open("GET", url.href);
+            request.responseType = "arraybuffer";
+            request.onload = () => {
+                const type = request.getResponseHeader("Content-Type") || "application/octet-stream";
+                resolve(new Response(request.response,
+                                     { status: request.status || 200, headers: { "Content-Type": type } }));
+            };
+            request.onerror = () => reject(new TypeError("cannot load " + url.href));
+            request.send();
+        });
+    };
+
+    let host = null;
+    const early = [];
+    function toHost(method, ...args) {
+        if (host) {
+            host[method](...args);
+        } else {
+            early.push([method, args]);
+        }
+    }
+
+    // External-interface arguments in the control's XML form.
+    function escapeText(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+            .replace(/"/g, "&quot;").replace(/'/g, "&apos;");
+    }
+    function valueXml(value) {
+        if (value === null) return "<null/>";
+        if (value === undefined) return "<undefined/>";
+        if (value === true) return "<true/>";
+        if (value === false) return "<false/>";
+        if (typeof value === "number") return "<number>" + value + "</number>";
+        if (typeof value === "string") return "<string>" + escapeText(value) + "</string>";
+        const kind = Array.isArray(value) ? "array" : "object";
+        let xml = "<" + kind + ">";
+        for (const key of Object.keys(value)) {
+            xml += '<property id="' + escapeText(key) + '">' + valueXml(value[key]) + "</property>";
+        }
+        return xml + "</" + kind + ">";
+    }
+    function invokeXml(name, args) {
+        return '<invoke name="' + escapeText(name) + '" returntype="xml"><arguments>' +
+            args.map(valueXml).join("") + "</arguments></invoke>";
+    }
+
+    // The player turns the name of an external-interface call into a script expression; names that
+    // are no expression (such as "!2") would never reach the host. Every call of that shape goes to
+    // the host under its own name instead.
+    const RealFunction = window.Function;
+    const callShape = /^return \(([\s\S]*)\)\(\.\.\.arguments\);$/;
+    function HostFunction(...args) {
+        if (args.length === 1 && typeof args[0] === "string") {
+            const match = callShape.exec(args[0]);
+            if (match) {
+                const name = match[1];
+                return (...callArgs) => {
+                    toHost("flashCall", invokeXml(name, callArgs));
+                    return undefined;
+                };
+            }
+        }
+        return new.target ? Reflect.construct(RealFunction, args, new.target) : RealFunction(...args);
+    }
+    HostFunction.prototype = RealFunction.prototype;
+    window.Function = HostFunction;
+
+    function parseValue(node) {
+        switch (node.nodeName) {
+            case "string": return node.textContent;
+            case "number": return Number(node.textContent);
+            case "true": return true;
+            case "false": return false;
+            case "null": return null;
+            case "array": case "object": {
+                const result = node.nodeName === "array" ? [] : {};
+                for (const property of node.children) {
+                    if (property.nodeName === "property" && property.firstElementChild) {
+                        result[property.getAttribute("id")] = parseValue(property.firstElementChild);
+                    }
+                }
+                return result;
+            }
+            default: return undefined;
+        }
+    }
+    function parseInvoke(request) {
+        const document = new DOMParser().parseFromString(request, "application/xml");
+        const invoke = document.documentElement;
+        if (!invoke || invoke.nodeName !== "invoke" || !invoke.getAttribute("name")) {
+            return null;
+        }
+        const args = [];
+        const list = Array.from(invoke.children).find((child) => child.nodeName === "arguments");
+        if (list) {
+            for (const child of list.children) {
+                args.push(parseValue(child));
+            }
+        }
+        return { name: invoke.getAttribute("name"), args };
+    }
+
+    // Calls into the movie wait until its first frame has run (it registers its functions there),
+    // then go out in order. A call of a function the movie never registered is dropped.
+    const HeldCallLimit = 64;
+    const HeldCallLifetimeMs = 10000;
+    let player = null;
+    let movieSerial = 0;
+    let firstFrameRun = false;
+    let held = [];
+    let loading = Promise.resolve();
+
+    function deliverHeld() {
+        while (held.length > 0) {
+            const call = held[0];
+            if (firstFrameRun) {
+                held.shift();
+                if (typeof player[call.name] === "function") {
+                    try {
+                        player[call.name](...call.args);
+                    } catch (error) {
+                        console.warn("call into the movie failed: " + call.name, error);
+                    }
+                }
+            } else if (performance.now() - call.since > HeldCallLifetimeMs) {
+                held.shift();
+            } else {
+                return;
+            }
+        }
+    }
+
+    function onMovieLoaded(serial) {
+        // The movie's first frame runs on the player's next tick after its data is in.
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+            if (serial === 0 || serial !== movieSerial) return;
+            firstFrameRun = true;
+            deliverHeld();
+            toHost("movieStarted");
+        }));
+    }
+
+    function playerOptions(extra) {
+        return Object.assign({
+            allowScriptAccess: true,
+            autoplay: "on",
+            unmuteOverlay: "hidden",
+            splashScreen: false,
+            contextMenu: "off",
+            letterbox: "on",
+            allowFullscreen: false,
+        }, extra);
+    }
+
+    // The smallest movie there is: it makes the player fetch and compile its code before the real
+    // movie arrives.
+    const warmUpMovie = new Uint8Array([0x46, 0x57, 0x53, 0x0a, 0x11, 0, 0, 0, 0x00, 0x00, 0x0c,
+                                        0x01, 0x00, 0x40, 0x00, 0x00, 0x00]);
+
+    return {
+        start() {
+            new QWebChannel(qt.webChannelTransport, (channel) => {
+                host = channel.objects.host;
+                host.pageReady();
+                for (const [method, args] of early.splice(0)) {
+                    host[method](...args);
+                }
+            });
+            player = window.RufflePlayer.newest().createPlayer();
+            player.onFSCommand = (command, args) => toHost("fsCommand", String(command), String(args));
+            player.addEventListener("loadedmetadata", () => onMovieLoaded(movieSerial));
+            document.getElementById("stage").appendChild(player);
+            loading = player.ruffle().load(playerOptions({ data: warmUpMovie }))
+                .then(() => toHost("playerReady"))
+                .catch((error) => toHost("playerFailed", String(error)));
+        },
+        load(url, socketProxy) {
+            movieSerial += 1;
+            firstFrameRun = false;
+            loading = loading.then(() => player.ruffle().load(playerOptions({ url, socketProxy })))
+                .catch((error) => toHost("playerFailed", String(error)));
+        },
+        call(request) {
+            const call = parseInvoke(request);
+            if (!call || !player) return;
+            if (held.length >= HeldCallLimit) held.shift();
+            held.push({ name: call.name, args: call.args, since: performance.now() });
+            deliverHeld();
+        },
+        play() { player.ruffle().resume(); },
+        pause() { player.ruffle().suspend(); },
+        isPlaying() { return player.ruffle().isPlaying; },
+    };
+})();
