@@ -38,6 +38,14 @@ QRect InitialFlashRect(QSize workArea, const FramePieces& pieces) {
                         workArea.height() - pieces.Height(BottomPiece) - 1));
 }
 
+QRect LogoRect(const settings::LauncherSettings& settings, QSize picture) {
+    return QRect(QPoint(settings.logx, settings.logy), picture);
+}
+
+QPoint TitlePosition(const settings::LauncherSettings& settings) {
+    return QPoint(settings.titlex, settings.titley);
+}
+
 QSize MinimumTrackSize(QSize minGameSize, QSize workArea) {
     return QSize(std::min(minGameSize.width(), workArea.width()),
                  std::min(minGameSize.height(), workArea.height()));

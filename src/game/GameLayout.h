@@ -22,6 +22,12 @@ ChildLayout ArrangeChildren(QSize window, WindowLook look, const FramePieces& pi
 // The player's rectangle when it is created: the restored frame around a work-area sized window.
 QRect InitialFlashRect(QSize workArea, const FramePieces& pieces);
 
+// The logo at (logx, logy) with its picture's size, client coordinates.
+QRect LogoRect(const settings::LauncherSettings& settings, QSize picture);
+
+// Where the title text starts: the top-left corner of its area (titlex, titley).
+QPoint TitlePosition(const settings::LauncherSettings& settings);
+
 // The smallest size the user may size the window to: the setting, but never beyond the work area.
 QSize MinimumTrackSize(QSize minGameSize, QSize workArea);
 

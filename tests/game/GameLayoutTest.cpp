@@ -176,6 +176,18 @@ TEST(ArrangeChildren, ButtonsAndPlayerFollowTheLook) {
               QRect(W[3], H[1], 1280 - W[3] - W[4], 1000 - H[1] - H[6]));
 }
 
+TEST(ArrangeChildren, LogoAndTitleStayWhereTheSettingsPutThem) {
+    settings::LauncherSettings s;
+    s.logx = 12;
+    s.logy = -3;
+    s.titlex = 40;
+    s.titley = 8;
+    s.titleWidth = 300;  // only the corner counts
+    s.titleHeight = 20;
+    EXPECT_EQ(LogoRect(s, QSize(90, 28)), QRect(12, -3, 90, 28));
+    EXPECT_EQ(TitlePosition(s), QPoint(40, 8));
+}
+
 TEST(MinimumSize, NeverBeyondTheWorkAreaAndHeldFromTheTopLeft) {
     const struct {
         QSize workArea;
