@@ -113,4 +113,15 @@ TEST(DesktopExecLine, QuotesWhatAShellOrTheLauncherWouldReadOtherwise) {
         std::string::npos);
 }
 
+TEST(IniValueFile, AFailedWriteKeepsTheOldFile) {
+    TempFolder folder;
+    platform::IniValueFile file(folder / "config.ini");
+    ASSERT_TRUE(file.Write("Setup", "AutoBoot", "1"));
+    const std::string before = ReadText(file.Path());
+    fs::create_directory(file.Path() + ".tmp");  // the temporary file cannot be made
+    EXPECT_FALSE(file.Write("Setup", "AutoBoot", "0"));
+    EXPECT_EQ(ReadText(file.Path()), before);
+    EXPECT_EQ(file.Read("Setup", "AutoBoot"), "1");
+}
+
 }  // namespace
