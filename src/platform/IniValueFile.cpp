@@ -1,0 +1,97 @@
+#include "platform/IniValueFile.h"
+
+#include <SimpleIni.h>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/XdgUserDirs.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool LoadStore(const std::string& path, CSimpleIniA& store) {
+    store.SetUnicode(true);
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        return true;
+    }
+    return store.LoadFile(path.c_str()) >= 0;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& text) {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+bool SaveStore(const std::string& path, const CSimpleIniA& store) {
+    std::string text;
+    return store.Save(text) >= 0 && ReplaceFile(path, text);
+}
+
+}  // namespace
+
+std::optional<std::string> IniValueFile::Read(const std::string& section,
+                                              const std::string& key) const {
+    CSimpleIniA store;
+    if (!LoadStore(m_path, store)) {
+        return std::nullopt;
+    }
+    const char* value = store.GetValue(section.c_str(), key.c_str(), nullptr);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+bool IniValueFile::Write(const std::string& section, const std::string& key,
+                         const std::string& value) {
+    CSimpleIniA store;
+    if (!LoadStore(m_path, store)) {
+        return false;
+    }
+    return store.SetValue(section.c_str(), key.c_str(), value.c_str()) >= 0 &&
+           SaveStore(m_path, store);
+}
+
+bool IniValueFile::Remove(const std::string& section, const std::string& key) {
+    CSimpleIniA store;
+    if (!LoadStore(m_path, store)) {
+        return false;
+    }
+    if (!store.Delete(section.c_str(), key.c_str(), true)) {
+        return true;
+    }
+    CSimpleIniA::TNamesDepend sections;
+    store.GetAllSections(sections);
+    if (sections.empty()) {
+        std::error_code error;
+        return fs::remove(m_path, error) || !error;
+    }
+    return SaveStore(m_path, store);
+}
+
+std::string RegistryStorePath() {
+    return ClientConfigDir() + "/registry.ini";
+}
+
+}  // namespace platform

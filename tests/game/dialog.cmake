@@ -1,0 +1,13 @@
+launcher_add_test(game_logic_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/AutoRunTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/BorderHitTestTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ButtonMenuTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ClosePromptAndTitleTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ConfigIniTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/GameLayoutTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/GameMovieFileTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/GameWindowStatesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/InputFilterTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HousekeepingTest.cpp
+    LIBS launcher_game_logic launcher_testing)
