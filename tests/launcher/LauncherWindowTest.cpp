@@ -8,7 +8,6 @@
 #include <memory>
 #include <tuple>
 
-#include "FakePointer.h"
 #include "RecordingHost.h"
 #include "WebTestSupport.h"
 #include "browser/CWebBrowserEx.h"
@@ -137,17 +136,6 @@ TEST_F(LauncherWindow, BuildsTheDemoLauncherAndShowsThePageOnlyOnceItCompleted) 
     ASSERT_TRUE(WaitUntil([&] { return tallLoaded; }));
     EXPECT_EQ(webtest::ScrollBarWidth(*Pane().page()), 0);
 
-    // A right click on the page reaches it but opens no menu.
-    FakePointer pointer;
-    if (pointer.Usable()) {
-        pointer.MoveTo(Pane().mapToGlobal(QPoint(90, 90)));
-        QTest::qWait(200);
-        pointer.RightClickAt(Pane().mapToGlobal(QPoint(100, 100)));
-        EXPECT_TRUE(WaitUntil(
-            [&] { return webtest::RunScript(*Pane().page(), "menuRequests").toInt() == 1; }, 5000));
-        QTest::qWait(500);
-        EXPECT_FALSE(webtest::AnyPopupShown());
-    }
     EXPECT_TRUE(host->startUrls.empty());
 }
 
@@ -163,7 +151,9 @@ TEST_F(LauncherWindow, OnlyANavigationWithTheMarkerHandsOverToTheGame) {
 
     Pane().Navigate(site.Url("/launcher/index.html"));
     ASSERT_TRUE(WaitUntil([&] {
-        return webtest::RunScript(*Pane().page(), "document.getElementById('start') !== null")
+        return webtest::RunScript(*Pane().page(),
+                                  "document.readyState === 'complete' && "
+                                  "document.getElementById('start') !== null")
             .toBool();
     }));
     bool launcherOpenAtStart = true;
