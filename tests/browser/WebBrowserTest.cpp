@@ -119,6 +119,8 @@ TEST_F(BrowserFixture, RightClickOpensNoMenu) {
     }
     QTest::qWait(300);
     // The pointer enters the page before it clicks, as a user's does.
+    pointer.MoveTo(window.mapToGlobal(QPoint(window.width() + 40, window.height() + 40)));
+    QTest::qWait(100);
     pointer.MoveTo(pane.mapToGlobal(QPoint(90, 90)));
     QTest::qWait(200);
     pointer.RightClickAt(pane.mapToGlobal(QPoint(100, 100)));
