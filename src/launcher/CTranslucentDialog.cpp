@@ -36,12 +36,18 @@ int CTranslucentDialog::DoModal() {
 }
 
 void CTranslucentDialog::setVisible(bool visible) {
-    if (visible && !m_created) {
+    if (visible) {
+        EnsureCreated();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CTranslucentDialog::EnsureCreated() {
+    if (!m_created) {
         m_created = true;
         OnCreate();
         OnInitDialog();
     }
-    QDialog::setVisible(visible);
 }
 
 void CTranslucentDialog::OnCreate() {

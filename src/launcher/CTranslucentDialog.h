@@ -58,6 +58,9 @@ protected:
     // Called once while the dialog initialises, before the first render.
     virtual void OnInitChildren() = 0;
     virtual bool OnInitDialog();
+    // Creates the companion and initialises the window unless that happened already; the first
+    // show does it too.
+    void EnsureCreated();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -51,3 +51,10 @@ void FakePointer::ClickAt(const QPoint& screenPoint) {
     Press();
     Release();
 }
+
+void FakePointer::RightClickAt(const QPoint& screenPoint) {
+    MoveTo(screenPoint);
+    XTestFakeButtonEvent(connection_->display, 3, True, CurrentTime);
+    XTestFakeButtonEvent(connection_->display, 3, False, CurrentTime);
+    XSync(connection_->display, False);
+}

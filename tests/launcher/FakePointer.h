@@ -2,7 +2,7 @@
 
 #include <QPoint>
 
-// Moves the X server's real pointer and presses its left button through the XTEST extension, so
+// Moves the X server's real pointer and presses its buttons through the XTEST extension, so
 // the server decides which window the events reach, as it does for a user's mouse.
 class FakePointer {
 public:
@@ -18,6 +18,7 @@ public:
     void Press();
     void Release();
     void ClickAt(const QPoint& screenPoint);
+    void RightClickAt(const QPoint& screenPoint);
 
 private:
     struct Connection;
