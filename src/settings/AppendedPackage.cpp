@@ -11,8 +11,8 @@ ZipArchive* OpenAppendedPackage(const unsigned char* file, uint32_t size, uint32
         return package;
     }
     const ZipResult packageFailure = LastZipResult();
-    // Read over the whole file, the search could also find an end record in the image, or accept a
-    // central directory that reaches back into it.
+    // Over the whole file the search could find an end record inside the image, or accept a
+    // central directory that reaches back into it: neither is the package.
     ZipEndRecord end;
     if (ReadZipEndRecord(ZipSource(file, size), &end) != ZipOk || end.position <= start ||
         end.position - end.centralSize < start) {
