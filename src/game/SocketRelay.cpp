@@ -110,7 +110,7 @@ void SocketRelay::OnNewConnection() {
         uint16_t port = 0;
         if (!Target(web->requestUrl(), host, port)) {
             web->close(QWebSocketProtocol::CloseCodePolicyViolated);
-            connect(web, &QWebSocket::disconnected, web, &QObject::deleteLater);
+            web->deleteLater();
             continue;
         }
         auto* tcp = new QTcpSocket(this);
