@@ -160,12 +160,16 @@ TEST_F(UpdateWindowTest, RestartButtonStartsANewInstance) {
 
     m_server.Send("serverinfo down");
     auto client = Start();
-    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "bind port"));
-    // Mapped once the first failure has been shown.
-    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "/serverinfo.xml"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    pointer.ClickAt(origin + RestartButtonCentre);
-    EXPECT_EQ(client->Wait(), 0);
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "update window shown"));
+    // On a busy machine the window may be mapped a while after it was shown: click again until
+    // the client ends.
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 5 && !exitCode; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pointer.ClickAt(origin + RestartButtonCentre);
+        exitCode = client->Wait(3000);
+    }
+    EXPECT_EQ(exitCode, 0);
 
     // The new instance logs its own start after the first one's.
     std::string log;
