@@ -99,7 +99,8 @@ bool UpdateDlg::SetUp() {
             });
             // The first answer may have landed before the notifier was in place.
             m_deliveryPosted = true;
-            QMetaObject::invokeMethod(this, [this] { DeliverCompletions(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { DeliverCompletions(); }, Qt::QueuedConnection);
         }
         SetUpdateWindowAlive(true);
         m_deliveryTimer.start(DeliveryPeriodMs, this);

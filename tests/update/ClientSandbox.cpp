@@ -176,6 +176,8 @@ std::vector<std::string> ClientSandbox::Environment(bool window) const {
         "LAUNCHER_MESSAGEBOX=stderr",
         "LAUNCHER_OPEN_URL=stderr",
         "QTWEBENGINE_DISABLE_SANDBOX=1",
+        // No session bus in test runs: the X platform's probe for one leaks inside libdbus.
+        "DBUS_SESSION_BUS_ADDRESS=disabled:",
     };
     if (!window) {
         environment.push_back("QT_QPA_PLATFORM=offscreen");

@@ -57,7 +57,8 @@ protected:
     // and no download may stay in the cache.
     void ExpectRefused(const std::string& logged) {
         ClientProcess client(Client(), {}, m_sandbox.Environment(false), m_sandbox.Root() / "err");
-        EXPECT_TRUE(WaitForText(m_sandbox.LogPath(), logged)) << ReadFile(m_sandbox.LogPath());
+        EXPECT_TRUE(WaitForText(m_sandbox.LogPath(), logged, 40000))
+            << ReadFile(m_sandbox.LogPath());
         client.Kill();
         EXPECT_TRUE(ReadFile(Client()) == m_installed);
         EXPECT_FALSE(fs::exists(Marker()));

@@ -51,7 +51,8 @@ TEST(StartupTest, StartPathsOfTheFirstUrlSetting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstUrl + " " + (c.arguments.empty() ? "" : c.arguments[0]));
         sandbox.Pack(client, {{"firstUrl", c.firstUrl}});
-        StartRun run = RunUntil(sandbox, client, c.arguments, c.logged, c.keepsRunning ? 300 : 3000);
+        StartRun run =
+            RunUntil(sandbox, client, c.arguments, c.logged, c.keepsRunning ? 300 : 3000);
         EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
         if (c.keepsRunning) {
             EXPECT_FALSE(run.exitCode.has_value());

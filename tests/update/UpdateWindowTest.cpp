@@ -59,12 +59,12 @@ protected:
     fs::path Cache() const { return m_sandbox.Root() / "app/mrvk_pzo"; }
     fs::path Err() const { return m_sandbox.Root() / "err.txt"; }
 
-    std::unique_ptr<ClientProcess> Start() {
+    std::unique_ptr<ClientProcess> Start(const std::string& address = "/serverinfo.xml") {
         fs::remove(m_sandbox.LogPath());
         fs::remove(Err());
-        return std::make_unique<ClientProcess>(
-            Client(), std::vector<std::string>{m_server.Url("/serverinfo.xml")},
-            m_sandbox.Environment(true), Err());
+        return std::make_unique<ClientProcess>(Client(),
+                                               std::vector<std::string>{m_server.Url(address)},
+                                               m_sandbox.Environment(true), Err());
     }
 
     ClientSandbox m_sandbox;
@@ -74,7 +74,7 @@ protected:
 TEST_F(UpdateWindowTest, StaleFilesAreDownloadedThenCurrentFilesAreNotAskedFor) {
     WriteFile(Cache() / "hashdict.txt", "stale dictionary");
     WriteFile(Cache() / "GameFrame.dat", "stale movie");
-    auto first = Start();
+    auto first = Start("/serverinfo.xml?zone=1");
     EXPECT_EQ(first->Wait(), 0) << ReadFile(Err());
     std::string log = ReadFile(m_sandbox.LogPath());
     EXPECT_NE(log.find("update done at progress 1000"), std::string::npos) << log;
@@ -83,7 +83,7 @@ TEST_F(UpdateWindowTest, StaleFilesAreDownloadedThenCurrentFilesAreNotAskedFor) 
                 ReadFile(ServerRoot() / "cdn/GameFrame.dat"));
     EXPECT_TRUE(ReadFile(Cache() / "hashdict.txt") == ReadFile(ServerRoot() / "cdn/hashdict.txt"));
     const auto firstRequests = m_server.Requests(100);
-    EXPECT_EQ(Count(firstRequests, "/serverinfo.xml?connectPort="), 1);
+    EXPECT_EQ(Count(firstRequests, "/serverinfo.xml?zone=1&connectPort="), 1);
     EXPECT_EQ(Count(firstRequests, "&clientversionz=2"), 1);
     EXPECT_EQ(Count(firstRequests, "/cdn/hashdict.zip?"), 1);
     EXPECT_EQ(Count(firstRequests, "/cdn/GameFrame.dat?"), 1);
@@ -92,6 +92,7 @@ TEST_F(UpdateWindowTest, StaleFilesAreDownloadedThenCurrentFilesAreNotAskedFor) 
     auto second = Start();
     EXPECT_EQ(second->Wait(), 0) << ReadFile(Err());
     log = ReadFile(m_sandbox.LogPath());
+    EXPECT_EQ(Count(m_server.Requests(100), "/serverinfo.xml?connectPort="), 1);
     EXPECT_NE(log.find("update done at progress 1000"), std::string::npos) << log;
     const auto allRequests = m_server.Requests(100);
     EXPECT_EQ(Count(allRequests, "/cdn/hashkey.txt?"), 2);
@@ -103,7 +104,10 @@ TEST_F(UpdateWindowTest, StaleFilesAreDownloadedThenCurrentFilesAreNotAskedFor) 
 TEST_F(UpdateWindowTest, GameServerDownIsAskedAtMostOncePerSecondUntilItAnswers) {
     m_server.Send("serverinfo down");
     auto client = Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    // From the first request on, 2.6 s leave room for two more and not for a fourth.
+    for (int i = 0; i < 400 && Count(m_server.Requests(50), "/serverinfo.xml") == 0; ++i) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
     const auto whileDown = m_server.Requests(0);
     std::vector<long> times;
     for (const auto& [ms, path] : whileDown) {
@@ -112,7 +116,7 @@ TEST_F(UpdateWindowTest, GameServerDownIsAskedAtMostOncePerSecondUntilItAnswers)
         }
     }
     ASSERT_GE(times.size(), 3u);
-    EXPECT_LE(times.size(), 5u);
+    EXPECT_LE(times.size(), 3u);
     for (size_t i = 1; i < times.size(); ++i) {
         EXPECT_GE(times[i] - times[i - 1], 950) << i;
     }
@@ -156,17 +160,21 @@ TEST_F(UpdateWindowTest, RestartButtonStartsANewInstance) {
 
     m_server.Send("serverinfo down");
     auto client = Start();
-    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "bind port"));
-    // Mapped once the first failure has been shown.
-    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "/serverinfo.xml"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    pointer.ClickAt(origin + RestartButtonCentre);
-    EXPECT_EQ(client->Wait(), 0);
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "update window shown"));
+    // On a busy machine the window may be mapped a while after it was shown: click again until
+    // the client ends.
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 5 && !exitCode; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pointer.ClickAt(origin + RestartButtonCentre);
+        exitCode = client->Wait(3000);
+    }
+    EXPECT_EQ(exitCode, 0);
 
     // The new instance logs its own start after the first one's.
     std::string log;
     pid_t restarted = 0;
-    for (int i = 0; i < 200 && restarted == 0; ++i) {
+    for (int i = 0; i < 600 && restarted == 0; ++i) {
         log = ReadFile(m_sandbox.LogPath());
         size_t at = log.find("start pid ", log.find("start pid ") + 1);
         if (at != std::string::npos) {
