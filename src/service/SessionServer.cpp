@@ -101,16 +101,30 @@ void CSessionServer::OnClientAccepted(hoplib::inet::socket::CCustomServerClientS
 void CSessionServer::ProcessClients() {
     ClientList& clients = Clients();
     clients.Merge();
-    // One clock reading for the pass: closed connections may number thousands.
-    uint64_t now = Now();
     for (int i = clients.Count() - 1; i >= 0; --i) {
         auto* client = static_cast<CSessionClient*>(clients[i]);
         client->Run();
-        if (!client->IsConnected() && client->DisconnectTick() + ClosedClientLingerMs <= now) {
+        if (!client->IsConnected()) {
+            // Closed connections wait, inert, outside the pass: a connect-and-close storm leaves
+            // thousands of them, which must not make every pass longer.
             clients.RemoveAt(i);
-            DestroyClientSocket(client);
+            m_closedClients.push_back(client);
         }
     }
+    uint64_t now = Now();
+    while (!m_closedClients.empty() &&
+           m_closedClients.front()->DisconnectTick() + ClosedClientLingerMs <= now) {
+        DestroyClientSocket(m_closedClients.front());
+        m_closedClients.pop_front();
+    }
+}
+
+void CSessionServer::CloseAllClients() {
+    CCustomServerSocket::CloseAllClients();
+    for (CSessionClient* client : m_closedClients) {
+        DestroyClientSocket(client);
+    }
+    m_closedClients.clear();
 }
 
 VerifiedFileMemo& CSessionServer::FileMemo() {

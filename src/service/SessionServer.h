@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -51,7 +52,10 @@ public:
     void Run() override;
     hoplib::inet::socket::CCustomServerClientSocket* CreateClientSocket(
         int socketHandle, const sockaddr_in& peer) override;
+    // Runs the open connections; closed ones leave the client list and are deleted
+    // ClosedClientLingerMs after they closed.
     void ProcessClients() override;
+    void CloseAllClients() override;
     void OnClientAccepted(hoplib::inet::socket::CCustomServerClientSocket* client) override;
 
     // Completion of a fetch: answered on the connection that asked, when it is still there.
@@ -72,6 +76,8 @@ private:
     std::mutex m_addressLock;
     std::wstring m_localAddress;
     std::string m_resourceAddress;
+    // Closed connections in the order they were found closed; data thread only.
+    std::deque<CSessionClient*> m_closedClients;
     VerifiedFileMemo m_fileMemo;
     std::atomic<uint64_t> m_memoDropsAsked{0};
     uint64_t m_memoDropsDone = 0;
