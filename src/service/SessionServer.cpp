@@ -94,7 +94,8 @@ hoplib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClientSoc
 void CSessionServer::OnClientAccepted(hoplib::inet::socket::CCustomServerClientSocket* client) {
     // On loopback a segment can be 64 KiB, so the accept routine's 32 KiB send buffer lets only one
     // segment fly, and each then waits for the peer's delayed acknowledgement (about 40 ms).
-    // Replies of several segments need room for two or more in flight.
+    // Replies of several segments need room for two or more in flight, and a reply sent straight
+    // from its file should fit whole, or it waits for the reader between passes.
     client->SetSendBufferSize(ReplySendBufferBytes);
 }
 

@@ -27,11 +27,11 @@ class CSessionClient;
 // address.
 class CSessionServer : public http::CCObject, public hoplib::inet::socket::CCustomServerSocket {
 public:
-    // Closed connections stay in the client list, inert, this long before they are deleted.
+    // Closed connections wait, inert, this long before they are deleted.
     static constexpr uint64_t ClosedClientLingerMs = 300000;
     static constexpr size_t LocalAddressUnits = 255;
     static constexpr size_t ResourceAddressBytes = 127;
-    static constexpr int ReplySendBufferBytes = 262144;
+    static constexpr int ReplySendBufferBytes = 1048576;
 
     CSessionServer();
     ~CSessionServer() override;
