@@ -94,23 +94,38 @@ hoplib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClientSoc
 void CSessionServer::OnClientAccepted(hoplib::inet::socket::CCustomServerClientSocket* client) {
     // On loopback a segment can be 64 KiB, so the accept routine's 32 KiB send buffer lets only one
     // segment fly, and each then waits for the peer's delayed acknowledgement (about 40 ms).
-    // Replies of several segments need room for two or more in flight.
+    // Replies of several segments need room for two or more in flight, and a reply sent straight
+    // from its file should fit whole, or it waits for the reader between passes.
     client->SetSendBufferSize(ReplySendBufferBytes);
 }
 
 void CSessionServer::ProcessClients() {
     ClientList& clients = Clients();
     clients.Merge();
-    // One clock reading for the pass: closed connections may number thousands.
-    uint64_t now = Now();
     for (int i = clients.Count() - 1; i >= 0; --i) {
         auto* client = static_cast<CSessionClient*>(clients[i]);
         client->Run();
-        if (!client->IsConnected() && client->DisconnectTick() + ClosedClientLingerMs <= now) {
+        if (!client->IsConnected()) {
+            // Closed connections wait, inert, outside the pass: a connect-and-close storm leaves
+            // thousands of them, which must not make every pass longer.
             clients.RemoveAt(i);
-            DestroyClientSocket(client);
+            m_closedClients.push_back(client);
         }
     }
+    uint64_t now = Now();
+    while (!m_closedClients.empty() &&
+           m_closedClients.front()->DisconnectTick() + ClosedClientLingerMs <= now) {
+        DestroyClientSocket(m_closedClients.front());
+        m_closedClients.pop_front();
+    }
+}
+
+void CSessionServer::CloseAllClients() {
+    CCustomServerSocket::CloseAllClients();
+    for (CSessionClient* client : m_closedClients) {
+        DestroyClientSocket(client);
+    }
+    m_closedClients.clear();
 }
 
 VerifiedFileMemo& CSessionServer::FileMemo() {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -26,11 +27,11 @@ class CSessionClient;
 // address.
 class CSessionServer : public http::CCObject, public hoplib::inet::socket::CCustomServerSocket {
 public:
-    // Closed connections stay in the client list, inert, this long before they are deleted.
+    // Closed connections wait, inert, this long before they are deleted.
     static constexpr uint64_t ClosedClientLingerMs = 300000;
     static constexpr size_t LocalAddressUnits = 255;
     static constexpr size_t ResourceAddressBytes = 127;
-    static constexpr int ReplySendBufferBytes = 262144;
+    static constexpr int ReplySendBufferBytes = 1048576;
 
     CSessionServer();
     ~CSessionServer() override;
@@ -51,7 +52,10 @@ public:
     void Run() override;
     hoplib::inet::socket::CCustomServerClientSocket* CreateClientSocket(
         int socketHandle, const sockaddr_in& peer) override;
+    // Runs the open connections; closed ones leave the client list and are deleted
+    // ClosedClientLingerMs after they closed.
     void ProcessClients() override;
+    void CloseAllClients() override;
     void OnClientAccepted(hoplib::inet::socket::CCustomServerClientSocket* client) override;
 
     // Completion of a fetch: answered on the connection that asked, when it is still there.
@@ -72,6 +76,8 @@ private:
     std::mutex m_addressLock;
     std::wstring m_localAddress;
     std::string m_resourceAddress;
+    // Closed connections in the order they were found closed; data thread only.
+    std::deque<CSessionClient*> m_closedClients;
     VerifiedFileMemo m_fileMemo;
     std::atomic<uint64_t> m_memoDropsAsked{0};
     uint64_t m_memoDropsDone = 0;
