@@ -8,6 +8,7 @@
 #include <memory>
 #include <tuple>
 
+#include "FakePointer.h"
 #include "RecordingHost.h"
 #include "WebTestSupport.h"
 #include "browser/CWebBrowserEx.h"
@@ -121,6 +122,24 @@ TEST_F(LauncherWindow, BuildsTheDemoLauncherAndShowsThePageOnlyOnceItCompleted) 
     EXPECT_TRUE(Pane().isVisible());
     QTest::qWait(800);
     SaveShot(*dialog, "launcher-loaded");
+
+    // A right click on the page reaches it but opens no menu. The pointer enters the page from
+    // outside first, as a user's does.
+    FakePointer pointer;
+    if (pointer.Usable()) {
+        webtest::RunScript(*Pane().page(),
+                           "var menuRequests = 0; document.addEventListener("
+                           "'contextmenu', function () { ++menuRequests; });");
+        pointer.MoveTo(QPoint(5, 5));
+        QTest::qWait(100);
+        pointer.MoveTo(Pane().mapToGlobal(QPoint(90, 90)));
+        QTest::qWait(200);
+        pointer.RightClickAt(Pane().mapToGlobal(QPoint(100, 100)));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return webtest::RunScript(*Pane().page(), "menuRequests").toInt() == 1; }, 5000));
+        QTest::qWait(500);
+        EXPECT_FALSE(webtest::AnyPopupShown());
+    }
 
     // The page fits its pane without scroll bars; a larger one shows none either.
     EXPECT_EQ(webtest::ScrollBarWidth(*Pane().page()), 0);
