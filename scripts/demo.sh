@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the client needs, builds it, starts the demo servers (Debian's nginx on loopback:
 # game server, content server, update server, IP-echo page), packs demo/package onto the client
-# and runs it against them. The client shows its update window, brings its cache up to date and
-# hands over to the game.
+# and runs it against them. The client opens at its launcher (the operator's page from the demo
+# site); the page's "开始游戏" control hands over to the update window, which brings the cache up to
+# date and hands over to the game.
 #
 # Environment: DEMO_PORT (default 18080, the port demo/package names), DEMO_MOVIE (game movie to
-# publish), LAUNCHER_LOG (default build/demo/launcher.log).
+# publish), DEMO_SKIP_LAUNCHER=1 (start straight at the update window with the game server's
+# address on the command line), LAUNCHER_LOG (default build/demo/launcher.log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,8 +41,13 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export LAUNCHER_LOG=${LAUNCHER_LOG:-$work/launcher.log}
+# The package's one-byte firstUrl: an address on the command line skips the launcher.
+start=()
+if [[ ${DEMO_SKIP_LAUNCHER:-0} == 1 ]]; then
+    start=("http://127.0.0.1:$port/serverinfo.xml")
+fi
 status=0
-"$work/Launcher" "http://127.0.0.1:$port/serverinfo.xml" "$@" || status=$?
+"$work/Launcher" "${start[@]}" "$@" || status=$?
 echo "client ended with exit code $status; its log: $LAUNCHER_LOG"
-grep -E " 2 (start path|update done|ready to play)" "$LAUNCHER_LOG" | tail -4 || true
+grep -E " 2 (start path|launcher window shown|update done|ready to play)" "$LAUNCHER_LOG" | tail -5 || true
 exit "$status"

@@ -4,7 +4,8 @@
 #   demo/servers/servers.sh start WORK PORT BIN_DIR   publishes the content into WORK, starts nginx
 #   demo/servers/servers.sh stop WORK                 stops it
 #
-# Served on 127.0.0.1:PORT: /serverinfo.xml (game server), /cdn/ (content server: the published
+# Served on 127.0.0.1:PORT: /launcher/ (the launcher page, demo/site/launcher), /startgame (the
+# address its start control navigates to), /serverinfo.xml (game server), /cdn/ (content server: the published
 # game movie, dictionary and hash key, and demo/content), /update/ (version.txt, the executable
 # "Launcher" and "Launcher.sig" when DEMO_UPDATE_EXE and DEMO_UPDATE_SIG name them), /ip (IP-echo).
 #
@@ -67,6 +68,7 @@ if [[ -n ${DEMO_UPDATE_SIG:-} ]]; then
     cp "$DEMO_UPDATE_SIG" "$work/update/Launcher.sig"
 fi
 echo "demo servers" >"$work/www/index.html"
+cp -r "$demo/site/." "$work/www/"
 
 # nginx started as root hands its workers to another user: everything must be readable.
 chmod -R a+rX "$work"

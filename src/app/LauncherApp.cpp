@@ -10,8 +10,10 @@
 #include "app/CdnAddress.h"
 #include "app/DesktopIntegration.h"
 #include "app/StartPath.h"
+#include "browser/WebEngineStart.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpResponse.h"
+#include "launcher/CLauncherTranslucentDlg.h"
 #include "platform/BrowserEngine.h"
 #include "platform/ExecutablePath.h"
 #include "platform/MessageBox.h"
@@ -46,6 +48,10 @@ LauncherApp::LauncherApp() = default;
 LauncherApp::LauncherApp(settings::ShowMessageFn showMessage) : m_config(std::move(showMessage)) {}
 
 LauncherApp::~LauncherApp() = default;
+
+void LauncherApp::PrepareBeforeApplication() {
+    browser::PrepareWebEngine();
+}
 
 bool LauncherApp::InitInstance() {
     if (!m_config.OpenPackage() || !m_config.LoadIniFromPackage("config/cg.txt") ||
@@ -157,15 +163,19 @@ int LauncherApp::RunLauncherWindow() {
                 m_config.Settings().BoPlaySwf ? L"Flash launcher" : L"translucent launcher",
                 m_startHidden ? 1 : 0);
     if (m_config.Settings().BoPlaySwf) {
-        hoplib::Log(hoplib::LogLevelProgress, L"no Flash launcher window yet, start-up ends");
-        return 0;
+        hoplib::Log(hoplib::LogLevelProgress,
+                    L"the Flash launcher is not available yet; showing the translucent launcher");
     }
     return ShowTranslucentLauncher();
 }
 
 int LauncherApp::ShowTranslucentLauncher() {
-    hoplib::Log(hoplib::LogLevelProgress, L"no translucent launcher window yet, start-up ends");
-    return 0;
+    if (!m_launcherDlg) {
+        m_launcherDlg =
+            std::make_unique<launcher::CLauncherTranslucentDlg>(*this, m_mainBitmap, nullptr);
+    }
+    hoplib::Log(hoplib::LogLevelProgress, L"launcher window shown");
+    return m_launcherDlg->DoModal();
 }
 
 void LauncherApp::SetCdnAddress(const std::string& address) {
@@ -228,6 +238,7 @@ void LauncherApp::ExitInstance() {
         std::lock_guard hold(m_selfUpdateLock);
         m_selfUpdate.reset();
     }
+    m_launcherDlg.reset();
     service::CFileService::Shutdown();
     http::CCurlHttpClient::Shutdown();
     if (m_updatePending) {

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "http/CCObject.h"
+#include "launcher/ILauncherHost.h"
 #include "settings/LauncherConfig.h"
 #include "update/SelfUpdate.h"
 #include "update/UpdateHost.h"
 
 namespace http {
 class CCurlHttpResponse;
+}
+namespace launcher {
+class CLauncherTranslucentDlg;
 }
 namespace update {
 class UpdateDlg;
@@ -27,7 +31,8 @@ namespace app {
 // update flow and the self-update.
 class LauncherApp : public http::CCObject,
                     public update::UpdateHost,
-                    public update::SelfUpdateHost {
+                    public update::SelfUpdateHost,
+                    public launcher::ILauncherHost {
 public:
     // Exit codes of Run.
     static constexpr int ExitOk = 0;
@@ -39,6 +44,10 @@ public:
     LauncherApp(const LauncherApp&) = delete;
     LauncherApp& operator=(const LauncherApp&) = delete;
 
+    // What the process must set up before the QApplication exists (the web engine of the launcher
+    // page).
+    static void PrepareBeforeApplication();
+
     // The start routine, then the exit routine. arguments[0] is the program. A QApplication must
     // exist.
     int Run(const std::vector<std::string>& arguments);
@@ -47,9 +56,9 @@ public:
     // must end (its message has been shown).
     bool InitInstance();
 
-    void SetStartUrl(const std::string& address) { m_startUrl = address; }
+    void SetStartUrl(const std::string& address) override { m_startUrl = address; }
     // Runs the update window and, once it ended ready, the game.
-    int StartGame();
+    int StartGame() override;
     void StartVersionCheck();
     // The translucent launcher window with the main picture, run modally.
     int ShowTranslucentLauncher();
@@ -67,8 +76,12 @@ public:
     std::string CdnUrl() const override { return m_cdnUrl; }
     const std::string& FlashVars() const { return m_flashVars; }
     const std::string& StartUrl() const { return m_startUrl; }
-    bool StartHidden() const { return m_startHidden; }
-    void SetStartHidden(bool hidden) { m_startHidden = hidden; }
+    bool StartHidden() const override { return m_startHidden; }
+    void SetStartHidden(bool hidden) override { m_startHidden = hidden; }
+    const settings::LauncherSettings& Settings() const override { return m_config.Settings(); }
+    bool LoadPackageImage(const std::string& entryName, QImage& image) const override {
+        return m_config.LoadPackageImage(entryName, image);
+    }
     bool ReadyToPlay() const { return m_readyToPlay; }
     bool UpdatePending() const { return m_updatePending; }
 
@@ -89,6 +102,7 @@ private:
     std::string m_executablePath;
     std::string m_executableFolder;  // ends in '/'
     std::unique_ptr<update::UpdateDlg> m_updateDlg;
+    std::unique_ptr<launcher::CLauncherTranslucentDlg> m_launcherDlg;
     std::mutex m_selfUpdateLock;
     std::unique_ptr<update::SelfUpdate> m_selfUpdate;
     std::string m_startUrl;

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    app::LauncherApp::PrepareBeforeApplication();
     QApplication application(argc, argv);
 
     std::string logPath = platform::LogFilePathFromEnvironment();

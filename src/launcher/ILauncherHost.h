@@ -20,9 +20,10 @@ public:
     virtual bool StartHidden() const = 0;
     virtual void SetStartHidden(bool hidden) = 0;
 
-    // The game's start address (UTF-8), then the update and game windows, run modally.
+    // The game's start address (UTF-8), then the update and game windows, run modally; StartGame
+    // returns the result of the last window it ran.
     virtual void SetStartUrl(const std::string& url) = 0;
-    virtual void StartGame() = 0;
+    virtual int StartGame() = 0;
 };
 
 }  // namespace launcher

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "RunProcess.h"
 #include "TestPackage.h"
@@ -40,6 +43,22 @@ fs::path PackageFolder(const testpkg::TempDir& dir, const std::string& cgText, b
         WriteFile(folder / "config/main1.png", TinyPng());
     }
     return folder;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Waits until the file holds the text; false after the time-out.
+bool WaitForFileText(const fs::path& path, const std::string& text, int timeoutMs = 20000) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (ReadText(path).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 // The message-box lines of a run's standard error (Qt may add its own warnings there).
@@ -103,9 +122,16 @@ TEST(LauncherStartupTest, PackedDemoClientStartsAndListsItsPackage) {
     EXPECT_NE(listed.out.find("config/cg.txt"), std::string::npos);
     EXPECT_NE(listed.out.find("config/main1.png"), std::string::npos);
 
-    testrun::Result started = testrun::Run({client.string()}, HeadlessBoxes);
-    EXPECT_EQ(started.exitCode, 0) << started.err;
-    EXPECT_EQ(MessageLines(started.err), "");
+    // Without an address the demo client opens its launcher window and waits for the player.
+    const fs::path log = dir.Path() / "launcher.log";
+    const fs::path err = dir.Path() / "err.txt";
+    std::vector<std::string> environment = HeadlessBoxes;
+    environment.push_back("LAUNCHER_LOG=" + log.string());
+    testsupport::ChildProcess started(
+        "/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", client.string(), err.string()}, environment);
+    EXPECT_TRUE(WaitForFileText(log, "launcher window shown")) << ReadText(log);
+    EXPECT_FALSE(started.Wait(300).has_value());
+    EXPECT_EQ(MessageLines(ReadText(err)), "");
 }
 
 TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {

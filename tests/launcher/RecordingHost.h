@@ -34,11 +34,12 @@ public:
     bool StartHidden() const override { return startHidden; }
     void SetStartHidden(bool hidden) override { startHidden = hidden; }
     void SetStartUrl(const std::string& url) override { startUrls.push_back(url); }
-    void StartGame() override {
+    int StartGame() override {
         ++gameStarts;
         if (onStartGame) {
             onStartGame();
         }
+        return 0;
     }
 
     settings::LauncherSettings settings;

@@ -143,13 +143,20 @@ ClientSandbox::~ClientSandbox() {
     fs::remove_all(m_root, code);
 }
 
-void ClientSandbox::Pack(const fs::path& path,
-                         const std::map<std::string, std::string>& settings) const {
+void ClientSandbox::Pack(const fs::path& path, const std::map<std::string, std::string>& settings,
+                         const std::map<std::string, std::string>& replacements) const {
     const fs::path package = m_root / "package";
     fs::remove_all(package);
     fs::copy(fs::path(LAUNCHER_SOURCE_DIR) / "demo/package", package, fs::copy_options::recursive);
     const fs::path cg = package / "config/cg.txt";
-    WriteFile(cg, SetSettings(ReadFile(cg), settings));
+    std::string text = SetSettings(ReadFile(cg), settings);
+    for (const auto& [from, to] : replacements) {
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    WriteFile(cg, text);
     fs::create_directories(path.parent_path());
     fs::remove(path);
     pid_t pid = -1;

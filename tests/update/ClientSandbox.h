@@ -38,8 +38,10 @@ public:
     fs::path LogPath() const { return m_root / "launcher.log"; }
 
     // Packs the demo package onto the bare client at path, with these cg.txt settings of
-    // [global] replaced or added.
-    void Pack(const fs::path& path, const std::map<std::string, std::string>& settings) const;
+    // [global] replaced or added, and then every occurrence of each replacement's key in cg.txt
+    // replaced by its value (e.g. the demo site's address by a test server's).
+    void Pack(const fs::path& path, const std::map<std::string, std::string>& settings,
+              const std::map<std::string, std::string>& replacements = {}) const;
 
     // The environment of a run: the sandbox folders, the log file, message boxes on stderr, and
     // the X display when window is set (else the offscreen platform).

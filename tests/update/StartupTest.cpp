@@ -9,6 +9,9 @@ using namespace updatetest;
 
 // Nothing listens on port 1, so a client that goes to the game keeps asking and stays up.
 constexpr const char* DeadGameServer = "http://127.0.0.1:1/serverinfo.xml";
+// The launcher window stays open until the player closes it or starts the game.
+constexpr const char* LauncherShown = "launcher window shown";
+constexpr int StaysUpMs = 300;
 
 struct StartRun {
     std::optional<int> exitCode;
@@ -39,27 +42,26 @@ TEST(StartupTest, StartPathsOfTheFirstUrlSetting) {
         std::string firstUrl;
         std::vector<std::string> arguments;
         std::string logged;
-        bool keepsRunning;
     };
+    // Every path keeps the client up: the game keeps asking its dead server, the launcher window
+    // waits for the player.
     const Case cases[] = {
-        {DeadGameServer, {}, std::string("start path: game at ") + DeadGameServer, true},
-        {"x", {DeadGameServer}, std::string("start path: game at ") + DeadGameServer, true},
-        {"x", {}, "launcher window (translucent launcher, hidden 0)", false},
-        {"", {"/autorun"}, "launcher window (translucent launcher, hidden 1)", false},
-        {"", {"/AUTORUN"}, "launcher window (translucent launcher, hidden 0)", false},
+        {DeadGameServer, {}, std::string("start path: game at ") + DeadGameServer},
+        {"x", {DeadGameServer}, std::string("start path: game at ") + DeadGameServer},
+        {"x", {}, "launcher window (translucent launcher, hidden 0)"},
+        {"", {"/autorun"}, "launcher window (translucent launcher, hidden 1)"},
+        {"", {"/AUTORUN"}, "launcher window (translucent launcher, hidden 0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstUrl + " " + (c.arguments.empty() ? "" : c.arguments[0]));
         sandbox.Pack(client, {{"firstUrl", c.firstUrl}});
+        const bool launcher = c.logged.rfind("launcher", 0) == 0;
         StartRun run =
-            RunUntil(sandbox, client, c.arguments, c.logged, c.keepsRunning ? 300 : 3000);
+            RunUntil(sandbox, client, c.arguments, launcher ? LauncherShown : c.logged, StaysUpMs);
         EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
-        if (c.keepsRunning) {
-            EXPECT_FALSE(run.exitCode.has_value());
-        } else {
-            EXPECT_EQ(run.exitCode, 0);
-            EXPECT_EQ(MessageLines(run.err), "");
-        }
+        EXPECT_EQ(run.log.find(LauncherShown) != std::string::npos, launcher) << run.log;
+        EXPECT_FALSE(run.exitCode.has_value());
+        EXPECT_EQ(MessageLines(run.err), "");
     }
 }
 
@@ -73,8 +75,8 @@ TEST(StartupTest, LeftoversGoNextToTheClientAndInTheCache) {
     for (const fs::path& leftover : leftovers) {
         WriteFile(leftover, "old");
     }
-    StartRun run = RunUntil(sandbox, client, {}, "launcher window");
-    EXPECT_EQ(run.exitCode, 0);
+    StartRun run = RunUntil(sandbox, client, {}, LauncherShown, StaysUpMs);
+    EXPECT_FALSE(run.exitCode.has_value()) << run.log;
     for (const fs::path& leftover : leftovers) {
         EXPECT_FALSE(fs::exists(leftover)) << leftover;
     }
@@ -85,8 +87,8 @@ TEST(StartupTest, ClientOnTheDesktopKeepsItsCacheInTheUserCacheFolder) {
     ClientSandbox sandbox;
     const fs::path client = sandbox.Desktop() / "Launcher";
     sandbox.Pack(client, {{"firstUrl", ""}, {"spid", "demo_cache"}, {"BoLihk", "1"}});
-    StartRun run = RunUntil(sandbox, client, {}, "launcher window");
-    EXPECT_EQ(run.exitCode, 0);
+    StartRun run = RunUntil(sandbox, client, {}, LauncherShown, StaysUpMs);
+    EXPECT_FALSE(run.exitCode.has_value()) << run.log;
     EXPECT_TRUE(fs::is_directory(sandbox.CacheHome() / "demo_cache"));
     EXPECT_FALSE(fs::exists(sandbox.Desktop() / "demo_cache"));
     // Started from the desktop itself: no shortcut is made.
@@ -99,8 +101,8 @@ TEST(StartupTest, BrowserEmulationValueGoesToTheStore) {
     ClientSandbox sandbox;
     const fs::path client = sandbox.Root() / "app/my.client";
     sandbox.Pack(client, {{"firstUrl", ""}, {"BoRegedit", "1"}});
-    StartRun run = RunUntil(sandbox, client, {}, "launcher window");
-    EXPECT_EQ(run.exitCode, 0);
+    StartRun run = RunUntil(sandbox, client, {}, LauncherShown, StaysUpMs);
+    EXPECT_FALSE(run.exitCode.has_value()) << run.log;
     EXPECT_EQ(MessageLines(run.err), "");
     const std::string store = ReadFile(sandbox.ConfigHome() / "launcher/registry.ini");
     EXPECT_NE(store.find("[Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
@@ -122,7 +124,7 @@ TEST(StartupTest, DesktopShortcutIsMadeOnceAndNamed) {
     ClientSandbox sandbox;
     const fs::path client = sandbox.Root() / "app/demo.client.bin";
     sandbox.Pack(client, {{"firstUrl", ""}, {"BoLihk", "1"}, {"initname", ""}});
-    RunUntil(sandbox, client, {}, "launcher window");
+    RunUntil(sandbox, client, {}, LauncherShown, StaysUpMs);
     const fs::path byFileName = sandbox.Desktop() / "demo.client.desktop";
     ASSERT_TRUE(fs::exists(byFileName));
     EXPECT_EQ(platform::DesktopEntryTarget(byFileName.string()), client.string());
@@ -130,7 +132,7 @@ TEST(StartupTest, DesktopShortcutIsMadeOnceAndNamed) {
     // Renamed by the user: still found by its target, so no second one appears.
     fs::rename(byFileName, sandbox.Desktop() / "mine.desktop");
     sandbox.Pack(client, {{"firstUrl", ""}, {"BoLihk", "1"}, {"initname", "演示在线"}});
-    RunUntil(sandbox, client, {}, "launcher window");
+    RunUntil(sandbox, client, {}, LauncherShown, StaysUpMs);
     int shortcuts = 0;
     for (const auto& entry : fs::directory_iterator(sandbox.Desktop())) {
         shortcuts += entry.path().extension() == ".desktop" ? 1 : 0;
@@ -138,7 +140,7 @@ TEST(StartupTest, DesktopShortcutIsMadeOnceAndNamed) {
     EXPECT_EQ(shortcuts, 1);
 
     fs::remove(sandbox.Desktop() / "mine.desktop");
-    RunUntil(sandbox, client, {}, "launcher window");
+    RunUntil(sandbox, client, {}, LauncherShown, StaysUpMs);
     EXPECT_EQ(platform::DesktopEntryTarget((sandbox.Desktop() / "演示在线.desktop").string()),
               client.string());
 }

@@ -3,12 +3,14 @@
 
 Prints "port N" once listening on 127.0.0.1, then one line "request MS PATH" per request (MS: a
 monotonic millisecond clock). Files are served from the folder given as the first argument
-(ROOT/cdn/... as /cdn/..., ROOT/update/... as /update/...). /serverinfo.xml answers the server
+(ROOT/cdn/... as /cdn/..., ROOT/update/... as /update/...), typed by their extension.
+/serverinfo.xml answers the server
 information with the connectPort of the request in flashVars. Commands on stdin:
   serverinfo ok|down|noroot|noasyn   answer normally, with 503, without "root", without "asynUrl"
 The server exits when stdin closes.
 """
 import http.server
+import mimetypes
 import os
 import sys
 import threading
@@ -52,8 +54,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not local.startswith(root + os.sep) or not os.path.isfile(local):
             self.answer(404, b"not found")
             return
+        # Web pages (the launcher's) must come as what they are, or the browser downloads them.
+        content_type = mimetypes.guess_type(local)[0] or "application/octet-stream"
         with open(local, "rb") as f:
-            self.answer(200, f.read())
+            self.answer(200, f.read(), content_type)
 
     def server_info(self, query):
         current = mode["serverinfo"]
