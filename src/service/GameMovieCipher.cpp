@@ -50,13 +50,20 @@ constexpr MaskPattern Mask;
 // Cipher and mask run over pieces this large, so the mask finds the bytes still in the cache.
 constexpr int ChunkBytes = 8192;
 
+// The loader picks a clone before ThreadSanitizer has started, and the instrumented chooser then
+// crashes; that build takes the plain loop.
+#if defined(__SANITIZE_THREAD__)
+#define WIDEST_VECTOR_CLONES
+#else
+#define WIDEST_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 // XORs the mask onto the whole words of count bytes, from in into out; a trailing part word is
 // copied unchanged. Both start at a multiple of 16 from the start of the movie; out is in itself
 // or does not overlap it at all. The fixed-width inner loops let the compiler use vector
 // registers, the widest the processor has.
-__attribute__((target_clones("avx2", "default"))) void MaskApart(const unsigned char* __restrict in,
-                                                                 int count,
-                                                                 unsigned char* __restrict out) {
+WIDEST_VECTOR_CLONES void MaskApart(const unsigned char* __restrict in, int count,
+                                    unsigned char* __restrict out) {
     int runs = count / MaskRunBytes;
     for (int r = 0; r < runs; ++r) {
         const unsigned char* from = in + r * MaskRunBytes;
@@ -67,8 +74,7 @@ __attribute__((target_clones("avx2", "default"))) void MaskApart(const unsigned 
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void MaskInPlace(unsigned char* bytes,
-                                                                   int count) {
+WIDEST_VECTOR_CLONES void MaskInPlace(unsigned char* bytes, int count) {
     int runs = count / MaskRunBytes;
     for (int r = 0; r < runs; ++r) {
         unsigned char* run = bytes + r * MaskRunBytes;

@@ -27,7 +27,12 @@ namespace {
 
 using gameclient::GameClient;
 
+// ThreadSanitizer's shadow memory multiplies what the server's own allocations take.
+#if defined(__SANITIZE_THREAD__)
+constexpr size_t ResidentGrowthLimitKiB = 256 * 1024;
+#else
 constexpr size_t ResidentGrowthLimitKiB = 64 * 1024;
+#endif
 constexpr uint32_t LimitOfAnnouncedBody = 64 * 1024;
 // Each closed connection stays listed, inert, for five minutes; this many show the cost. On a
 // loaded machine the accept thread falls behind and connects wait for SYN retries, so the loop
