@@ -1,0 +1,103 @@
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "ClientSandbox.h"
+
+namespace {
+
+using namespace updatetest;
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Presses and releases a key on the X display through XTEST, as a keyboard would.
+bool TypeKey(KeySym key) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    const bool usable = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
+    if (usable) {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return usable;
+}
+
+// The packaged client against the update test server, with the game window's test movie as the
+// published game movie.
+class GameWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+        PublishContent(ServerRoot(), ReadFile(LAUNCHER_TEST_MOVIE_DIR "/GameWindowMovie.swf"));
+        ASSERT_GT(m_server.Port(), 0);
+        m_sandbox.Pack(Client(), {{"firstUrl", "x"}, {"connectPort", std::to_string(FreePort())}});
+    }
+
+    fs::path ServerRoot() const { return m_sandbox.Root() / "server"; }
+    fs::path Client() const { return m_sandbox.Root() / "app/Launcher"; }
+    fs::path Err() const { return m_sandbox.Root() / "err.txt"; }
+    fs::path Log() const { return m_sandbox.LogPath(); }
+
+    std::unique_ptr<ClientProcess> Start() {
+        return std::make_unique<ClientProcess>(
+            Client(), std::vector<std::string>{m_server.Url("/serverinfo.xml")},
+            m_sandbox.Environment(true), Err());
+    }
+
+    ClientSandbox m_sandbox;
+    UpdateTestServer m_server{ServerRoot()};
+};
+
+TEST_F(GameWindowTest, PlaysTheCachedMovieWithTheGameParametersAndTakesItsKeys) {
+    auto client = Start();
+    ASSERT_TRUE(WaitForText(Log(), "game window shown", 60000)) << ReadFile(Err());
+    ASSERT_TRUE(WaitForText(Log(), "game movie loaded", 10000)) << ReadFile(Log());
+    // The parameters arrive whole, "&" included, and the movie's answer reaches the window.
+    ASSERT_TRUE(WaitForText(Log(), "-params connectPort=", 120000)) << ReadFile(Log());
+    const std::string log = ReadFile(Log());
+    const size_t params = log.find("-params connectPort=");
+    EXPECT_NE(log.find("&version=", params), std::string::npos) << log;
+    EXPECT_LT(log.find("game movie loaded"), params);
+    EXPECT_NE(log.find("movie command 3 with 1 values"), std::string::npos);
+
+    // Function keys reach the movie once it enabled them; F8 stays the window's own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(TypeKey(XK_F5));
+    EXPECT_TRUE(WaitForText(Log(), "-event 6:4", 20000)) << ReadFile(Log());
+    ASSERT_TRUE(TypeKey(XK_F8));
+    EXPECT_TRUE(WaitForText(Log(), "game window full screen", 20000)) << ReadFile(Log());
+    ASSERT_TRUE(TypeKey(XK_F8));
+    EXPECT_TRUE(WaitForText(Log(), "game window leaves full screen", 20000)) << ReadFile(Log());
+    EXPECT_EQ(ReadFile(Log()).find("-event 6:7"), std::string::npos);
+    EXPECT_EQ(MessageLines(ReadFile(Err())), "");
+    client->Kill();
+}
+
+}  // namespace
