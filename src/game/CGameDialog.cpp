@@ -144,8 +144,6 @@ bool CGameDialog::OnInitDialog() {
     if (m_setup.resourcePort != 0) {
         m_flash->AllowLoopbackSocket(m_setup.resourcePort);
     }
-    LoadGameMovie();
-
     CreateButtons(style);
 
     QImage logo;
@@ -160,8 +158,22 @@ bool CGameDialog::OnInitDialog() {
     m_autoBoot = ReadAutoBoot(ConfigIniPath());
     m_initialized = true;
     MaximizeToWorkArea();
-    CallMovie(*this, InitGameParams, "%s", m_setup.flashVars.c_str());
+    StartMovie();
     return true;
+}
+
+void CGameDialog::StartMovie() {
+    // A movie or call handed over while the player page still starts would go to its warm-up
+    // movie.
+    auto start = [this] {
+        LoadGameMovie();
+        CallMovie(*this, InitGameParams, m_setup.flashVars.c_str());
+    };
+    if (m_flash->IsPlayerReady()) {
+        start();
+    } else {
+        connect(m_flash, &CShockwaveFlash::PlayerReady, this, start, Qt::SingleShotConnection);
+    }
 }
 
 bool CGameDialog::LoadGameMovie() {

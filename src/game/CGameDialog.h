@@ -87,6 +87,7 @@ protected:
 private:
     bool OnInitDialog();
     bool LoadGameMovie();
+    void StartMovie();
     void CreateButtons(const QImage& style);
     void ArrangeChildren();
     void ApplyWindowRect(const QRect& rect);

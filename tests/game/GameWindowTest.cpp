@@ -1,6 +1,3 @@
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +9,7 @@
 #include <thread>
 
 #include "ClientSandbox.h"
+#include "FakeKeyboard.h"
 
 namespace {
 
@@ -29,22 +27,13 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
-// Presses and releases a key on the X display through XTEST, as a keyboard would.
-bool TypeKey(KeySym key) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        return false;
+// With LAUNCHER_TEST_SHOTS set, the whole screen is saved there as NAME.png.
+void SaveShot(const std::string& name) {
+    if (const char* folder = std::getenv("LAUNCHER_TEST_SHOTS")) {
+        const std::string command =
+            "import -window root '" + std::string(folder) + "/" + name + ".png' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    const bool usable = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
-    if (usable) {
-        const KeyCode code = XKeysymToKeycode(display, key);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XSync(display, False);
-    }
-    XCloseDisplay(display);
-    return usable;
 }
 
 // The packaged client against the update test server, with the game window's test movie as the
@@ -87,13 +76,18 @@ TEST_F(GameWindowTest, PlaysTheCachedMovieWithTheGameParametersAndTakesItsKeys) 
     EXPECT_LT(log.find("game movie loaded"), params);
     EXPECT_NE(log.find("movie command 3 with 1 values"), std::string::npos);
 
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveShot("game-maximised");
+
     // Function keys reach the movie once it enabled them; F8 stays the window's own.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(TypeKey(XK_F5));
+    ASSERT_TRUE(TypeKey("F5"));
     EXPECT_TRUE(WaitForText(Log(), "-event 6:4", 20000)) << ReadFile(Log());
-    ASSERT_TRUE(TypeKey(XK_F8));
+    ASSERT_TRUE(TypeKey("F8"));
     EXPECT_TRUE(WaitForText(Log(), "game window full screen", 20000)) << ReadFile(Log());
-    ASSERT_TRUE(TypeKey(XK_F8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveShot("game-full-screen");
+    ASSERT_TRUE(TypeKey("F8"));
     EXPECT_TRUE(WaitForText(Log(), "game window leaves full screen", 20000)) << ReadFile(Log());
     EXPECT_EQ(ReadFile(Log()).find("-event 6:7"), std::string::npos);
     EXPECT_EQ(MessageLines(ReadFile(Err())), "");

@@ -1,7 +1,7 @@
 # The packaged client's game window on the X display in DISPLAY (skipped without one).
 find_package(X11)
 if(X11_FOUND AND X11_XTest_FOUND)
-    add_executable(game_window_tests GameWindowTest.cpp)
+    add_executable(game_window_tests GameWindowTest.cpp FakeKeyboard.cpp)
     target_link_libraries(game_window_tests PRIVATE launcher_update_testing X11::X11 X11::Xtst
                                                     GTest::gtest GTest::gtest_main)
     target_compile_definitions(game_window_tests PRIVATE
