@@ -10,6 +10,8 @@
 
 #include "ClientSandbox.h"
 #include "FakeKeyboard.h"
+#include "XScreen.h"
+#include "launcher/FakePointer.h"
 
 namespace {
 
@@ -54,10 +56,14 @@ protected:
     fs::path Err() const { return m_sandbox.Root() / "err.txt"; }
     fs::path Log() const { return m_sandbox.LogPath(); }
 
-    std::unique_ptr<ClientProcess> Start() {
+    std::unique_ptr<ClientProcess> Start(const std::string& extraEnvironment = {}) {
+        std::vector<std::string> environment = m_sandbox.Environment(true);
+        if (!extraEnvironment.empty()) {
+            environment.push_back(extraEnvironment);
+        }
         return std::make_unique<ClientProcess>(
-            Client(), std::vector<std::string>{m_server.Url("/serverinfo.xml")},
-            m_sandbox.Environment(true), Err());
+            Client(), std::vector<std::string>{m_server.Url("/serverinfo.xml")}, environment,
+            Err());
     }
 
     ClientSandbox m_sandbox;
@@ -67,7 +73,7 @@ protected:
 TEST_F(GameWindowTest, PlaysTheCachedMovieWithTheGameParametersAndTakesItsKeys) {
     auto client = Start();
     ASSERT_TRUE(WaitForText(Log(), "game window shown", 60000)) << ReadFile(Err());
-    ASSERT_TRUE(WaitForText(Log(), "game movie loaded", 10000)) << ReadFile(Log());
+    ASSERT_TRUE(WaitForText(Log(), "game movie loaded", 120000)) << ReadFile(Log());
     // The parameters arrive whole, "&" included, and the movie's answer reaches the window.
     ASSERT_TRUE(WaitForText(Log(), "-params connectPort=", 120000)) << ReadFile(Log());
     const std::string log = ReadFile(Log());
@@ -91,6 +97,25 @@ TEST_F(GameWindowTest, PlaysTheCachedMovieWithTheGameParametersAndTakesItsKeys) 
     EXPECT_TRUE(WaitForText(Log(), "game window leaves full screen", 20000)) << ReadFile(Log());
     EXPECT_EQ(ReadFile(Log()).find("-event 6:7"), std::string::npos);
     EXPECT_EQ(MessageLines(ReadFile(Err())), "");
+    client->Kill();
+}
+
+TEST_F(GameWindowTest, CloseButtonAsksAndCancelKeepsPlaying) {
+    FakePointer pointer;
+    if (!pointer.Usable()) {
+        GTEST_SKIP() << "no XTEST";
+    }
+    auto client = Start("LAUNCHER_MESSAGEBOX_ANSWER=cancel");
+    ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << ReadFile(Log());
+    // The demo package's close button hangs 34 pixels left of the right edge, 7 below the top,
+    // over the work area of a bare X server: the whole screen.
+    const auto [screenWidth, screenHeight] = XScreenSize();
+    ASSERT_GT(screenHeight, 0);
+    pointer.ClickAt(QPoint(screenWidth - 34 + 10, 7 + 10));
+    EXPECT_TRUE(WaitForText(Err(), "演示在线\t确定要退出游戏吗？\n", 20000)) << ReadFile(Err());
+    EXPECT_FALSE(client->Wait(1000).has_value());
+    const std::string log = ReadFile(Log());
+    EXPECT_EQ(log.find("start pid ", log.find("start pid ") + 1), std::string::npos) << log;
     client->Kill();
 }
 

@@ -1,8 +1,11 @@
 # The packaged client's game window on the X display in DISPLAY (skipped without one).
 find_package(X11)
 if(X11_FOUND AND X11_XTest_FOUND)
-    add_executable(game_window_tests GameWindowTest.cpp FakeKeyboard.cpp)
-    target_link_libraries(game_window_tests PRIVATE launcher_update_testing X11::X11 X11::Xtst
+    add_executable(game_window_tests GameWindowTest.cpp FakeKeyboard.cpp
+                   ${PROJECT_SOURCE_DIR}/tests/update/XScreen.cpp
+                   ${PROJECT_SOURCE_DIR}/tests/launcher/FakePointer.cpp)
+    target_include_directories(game_window_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(game_window_tests PRIVATE launcher_update_testing Qt6::Core X11::X11 X11::Xtst
                                                     GTest::gtest GTest::gtest_main)
     target_compile_definitions(game_window_tests PRIVATE
                                LAUNCHER_TEST_MOVIE_DIR="${LAUNCHER_TEST_MOVIE_DIR}")
