@@ -11,6 +11,7 @@
 #include "app/DesktopIntegration.h"
 #include "app/StartPath.h"
 #include "browser/WebEngineStart.h"
+#include "game/CGameDialog.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpResponse.h"
 #include "launcher/CLauncherTranslucentDlg.h"
@@ -154,8 +155,13 @@ int LauncherApp::StartGame() {
 }
 
 int LauncherApp::OpenGameWindow() {
-    hoplib::Log(hoplib::LogLevelProgress, L"ready to play; no game window yet, start-up ends");
-    return 0;
+    game::GameWindowSetup setup;
+    setup.cacheDir = hoplib::string::WideToUtf8(m_cacheDir);
+    setup.flashVars = m_flashVars;
+    setup.resourcePort = static_cast<uint16_t>(service::CFileService::ListeningPort());
+    setup.executablePath = m_executablePath;
+    game::CGameDialog dialog(m_config, std::move(setup));
+    return dialog.DoModal();
 }
 
 int LauncherApp::RunLauncherWindow() {

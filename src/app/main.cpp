@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "app/LauncherApp.h"
+#include "game/FlashPlayerScheme.h"
 #include "platform/LogFile.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    game::PrepareFlashPlayer();
     app::LauncherApp::PrepareBeforeApplication();
     QApplication application(argc, argv);
 

@@ -90,8 +90,4 @@ bool IniValueFile::Remove(const std::string& section, const std::string& key) {
     return SaveStore(m_path, store);
 }
 
-std::string RegistryStorePath() {
-    return ClientConfigDir() + "/registry.ini";
-}
-
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/RegistryStore.h"
+
 namespace platform {
 
 // One INI file on disk read and changed one value at a time (UTF-8). Every change rewrites the
@@ -24,9 +26,8 @@ private:
     std::string m_path;
 };
 
-// The INI-backed stand-in of the per-user registry: registry.ini in the client's config folder.
-// Sections are the key paths ("HKEY_CURRENT_USER\Software\..."), keys the value names.
-std::string RegistryStorePath();
+// The INI-backed stand-in of the per-user registry is the file of RegistryStorePath(): sections
+// are the key paths ("HKEY_CURRENT_USER\Software\..."), keys the value names.
 constexpr char CurrentUserRunKey[] =
     "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 

@@ -12,4 +12,4 @@ add_library(launcher_platform_desktop STATIC
 target_include_directories(launcher_platform_desktop PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # The same SimpleIni flavour as the settings reader: UTF-8 bytes kept as they are.
 target_compile_definitions(launcher_platform_desktop PUBLIC SI_NO_CONVERSION)
-target_link_libraries(launcher_platform_desktop PUBLIC Qt6::Core PkgConfig::SIMPLEINI)
+target_link_libraries(launcher_platform_desktop PUBLIC launcher_platform Qt6::Core PkgConfig::SIMPLEINI)

@@ -67,6 +67,12 @@ protected:
                                                m_sandbox.Environment(true), Err());
     }
 
+    // The game window takes over once the update ended ready; the update's part ends there.
+    void ExpectReadyThenEnd(ClientProcess& client) {
+        EXPECT_TRUE(WaitForText(m_sandbox.LogPath(), " ready to play\n")) << ReadFile(Err());
+        client.Kill();
+    }
+
     ClientSandbox m_sandbox;
     UpdateTestServer m_server{ServerRoot()};
 };
@@ -75,7 +81,7 @@ TEST_F(UpdateWindowTest, StaleFilesAreDownloadedThenCurrentFilesAreNotAskedFor) 
     WriteFile(Cache() / "hashdict.txt", "stale dictionary");
     WriteFile(Cache() / "GameFrame.dat", "stale movie");
     auto first = Start("/serverinfo.xml?zone=1");
-    EXPECT_EQ(first->Wait(), 0) << ReadFile(Err());
+    ExpectReadyThenEnd(*first);
     std::string log = ReadFile(m_sandbox.LogPath());
     EXPECT_NE(log.find("update done at progress 1000"), std::string::npos) << log;
     EXPECT_NE(log.find("ready to play"), std::string::npos);
@@ -90,7 +96,7 @@ TEST_F(UpdateWindowTest, StaleFilesAreDownloadedThenCurrentFilesAreNotAskedFor) 
     EXPECT_EQ(Count(firstRequests, "/asyn"), 1);
 
     auto second = Start();
-    EXPECT_EQ(second->Wait(), 0) << ReadFile(Err());
+    ExpectReadyThenEnd(*second);
     log = ReadFile(m_sandbox.LogPath());
     EXPECT_EQ(Count(m_server.Requests(100), "/serverinfo.xml?connectPort="), 1);
     EXPECT_NE(log.find("update done at progress 1000"), std::string::npos) << log;
@@ -121,8 +127,7 @@ TEST_F(UpdateWindowTest, GameServerDownIsAskedAtMostOncePerSecondUntilItAnswers)
         EXPECT_GE(times[i] - times[i - 1], 950) << i;
     }
     m_server.Send("serverinfo ok");
-    EXPECT_EQ(client->Wait(), 0) << ReadFile(Err());
-    EXPECT_NE(ReadFile(m_sandbox.LogPath()).find("ready to play"), std::string::npos);
+    ExpectReadyThenEnd(*client);
 }
 
 TEST_F(UpdateWindowTest, MalformedAnswersStopWithTheirMessage) {

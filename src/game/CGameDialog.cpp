@@ -1,0 +1,608 @@
+#include "game/CGameDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWindow>
+#include <utility>
+
+#include "game/AutoRun.h"
+#include "game/BorderHitTest.h"
+#include "game/ButtonMenu.h"
+#include "game/CShockwaveFlash.h"
+#include "game/ClientInfo.h"
+#include "game/ClosePrompt.h"
+#include "game/ConfigIni.h"
+#include "game/FlashMemoryStream.h"
+#include "game/FlashRequest.h"
+#include "game/GameIds.h"
+#include "game/GameLayout.h"
+#include "game/GameMovieFile.h"
+#include "game/MovieLoading.h"
+#include "game/Relaunch.h"
+#include "platform/MessageBox.h"
+#include "platform/WorkArea.h"
+#include "settings/LauncherConfig.h"
+#include "settings/ToWide.h"
+#include "skin/CxSkinButton.h"
+#include "support/Log.h"
+#include "support/TickCount.h"
+
+namespace game {
+
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor FromColorRef(int colorRef) {
+    return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
+}
+
+InputEvent ToInputEvent(QEvent* event) {
+    InputEvent input;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            input.kind = InputEvent::KeyDown;
+            input.key = static_cast<QKeyEvent*>(event)->key();
+            break;
+        case QEvent::KeyRelease:
+            // X11 key repeat sends a release before every repeated press; only a real release
+            // ends the hold.
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+                input.kind = InputEvent::KeyUp;
+                input.key = static_cast<QKeyEvent*>(event)->key();
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            input.screenPoint = mouse->globalPosition().toPoint();
+            if (mouse->button() == Qt::RightButton) {
+                input.kind = event->type() == QEvent::MouseButtonRelease
+                                 ? InputEvent::RightButtonUp
+                                 : InputEvent::RightButtonDown;
+            } else if (mouse->button() == Qt::LeftButton &&
+                       event->type() == QEvent::MouseButtonDblClick) {
+                input.kind = InputEvent::LeftDoubleClick;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return input;
+}
+
+}  // namespace
+
+CGameDialog::CGameDialog(const settings::LauncherConfig& config, GameWindowSetup setup)
+    : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint),
+      m_config(config),
+      m_setup(std::move(setup)),
+      m_workArea(platform::WorkArea()),
+      m_pieces(FramePiecesFromSettings(config.Settings())),
+      m_plans(PlanButtons(config.Settings(), m_workArea)),
+      m_title(config.Settings().title, config.Settings().version),
+      m_states(m_workArea, QSize(config.Settings().minGameWidth, config.Settings().minGameHeight),
+               m_plans),
+      m_input([] { return hoplib::TickCount(); }),
+      m_hiding(QSystemTrayIcon::isSystemTrayAvailable()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+CGameDialog::~CGameDialog() {
+    qApp->removeEventFilter(this);
+}
+
+int CGameDialog::DoModal() {
+    OnInitDialog();
+    show();
+    hoplib::Log(hoplib::LogLevelProgress, L"game window shown");
+    return exec();
+}
+
+bool CGameDialog::OnInitDialog() {
+    const settings::LauncherSettings& settings = m_config.Settings();
+    setGeometry(m_workArea);
+    m_minTrack =
+        MinimumTrackSize(QSize(settings.minGameWidth, settings.minGameHeight), m_workArea.size());
+    setMinimumSize(m_minTrack);
+    setWindowTitle(FromUtf8(m_title.WindowText()));
+    qApp->installEventFilter(this);
+
+    QImage style;
+    if (!m_config.LoadPackageImage("config/style.png", style)) {
+        return false;
+    }
+    for (int i = 0; i < FramePieceCount; ++i) {
+        const QRect source = m_pieces.source[i];
+        if (!source.isEmpty()) {
+            m_edgeBitmaps[i] = QPixmap::fromImage(settings::CropBitmap(
+                style, source.x(), source.y(), source.width(), source.height()));
+        }
+    }
+
+    m_flash = new CShockwaveFlash();
+    if (!m_flash->Create(QString(), InitialFlashRect(m_workArea.size(), m_pieces), this,
+                         FlashControlId)) {
+        hoplib::Log(hoplib::LogLevelError, L"game window: the Flash player cannot start");
+        delete m_flash;
+        m_flash = nullptr;
+        return false;
+    }
+    connect(m_flash, &CShockwaveFlash::FlashCall, this, &CGameDialog::OnFlashCall);
+    if (m_setup.resourcePort != 0) {
+        m_flash->AllowLoopbackSocket(m_setup.resourcePort);
+    }
+    CreateButtons(style);
+
+    QImage logo;
+    if (!m_config.LoadPackageImage("config/logo.png", logo)) {
+        return false;
+    }
+    m_logo = new QLabel(this);
+    m_logo->setPixmap(QPixmap::fromImage(logo));
+    m_logo->setGeometry(LogoRect(settings, logo.size()));
+    m_logo->show();
+
+    m_autoBoot = ReadAutoBoot(ConfigIniPath());
+    m_initialized = true;
+    MaximizeToWorkArea();
+    StartMovie();
+    return true;
+}
+
+void CGameDialog::StartMovie() {
+    // A movie or call handed over while the player page still starts would go to its warm-up
+    // movie.
+    auto start = [this] {
+        LoadGameMovie();
+        CallMovie(*this, InitGameParams, m_setup.flashVars.c_str());
+    };
+    if (m_flash->IsPlayerReady()) {
+        start();
+    } else {
+        connect(m_flash, &CShockwaveFlash::PlayerReady, this, start, Qt::SingleShotConnection);
+    }
+}
+
+bool CGameDialog::LoadGameMovie() {
+    const std::string path = m_setup.cacheDir + m_config.Settings().swf;
+    GameMovie movie = ReadGameMovie(path, m_config.Settings().aesKey);
+    if (movie.status == GameMovieStatus::Unreadable) {
+        hoplib::Log(hoplib::LogLevelError, L"game movie %s cannot be read", path.c_str());
+        return false;
+    }
+    if (movie.status == GameMovieStatus::DecryptionFailed) {
+        ShowMessage(GameMovieErrorText);
+        return false;
+    }
+    FlashMemoryStream stream(movie.bytes.data(), static_cast<uint32_t>(movie.bytes.size()));
+    if (!LoadFromStream(m_flash, stream)) {
+        return false;
+    }
+    m_flash->Play();
+    m_flash->show();
+    m_flash->DisableLocalSecurity();
+    hoplib::Log(hoplib::LogLevelProgress, L"game movie loaded, %d bytes",
+                static_cast<int>(movie.bytes.size()));
+    return true;
+}
+
+void CGameDialog::CreateButtons(const QImage& style) {
+    auto crop = [&style](const QRect& r) {
+        return settings::CropBitmap(style, r.x(), r.y(), r.width(), r.height());
+    };
+    for (size_t i = 0; i < m_plans.size(); ++i) {
+        const ButtonPlan& plan = m_plans[i];
+        auto* button = new skin::CxSkinButton();
+        button->Create(settings::ToWide(plan.caption), skin::StyleChild | skin::StyleVisible,
+                       plan.createRect, this, plan.controlId);
+        button->SetSkin(crop(plan.normalImage), crop(plan.downImage), crop(plan.overImage),
+                        QImage(), QImage(), QImage(), 0, 0, 0);
+        button->SetKind(static_cast<std::uint8_t>(plan.type));
+        button->SetIndex(plan.index);
+        if (!plan.url.empty()) {
+            button->SetURL(plan.url);
+        }
+        if (!plan.tips.empty()) {
+            button->SetToolTipText(settings::ToWide(plan.tips));
+        }
+        button->SetTextColor(static_cast<skin::ColorRef>(plan.textColor));
+        if (plan.startsHidden) {
+            button->hide();
+        }
+        if (plan.blinks) {
+            button->SetBlink(true);
+        }
+        connect(button, &QAbstractButton::clicked, this,
+                [this, i] { OnButton(static_cast<int>(i)); });
+        m_buttons.push_back(button);
+    }
+}
+
+void CGameDialog::ArrangeChildren() {
+    const ChildLayout layout = game::ArrangeChildren(size(), m_states.Look(), m_pieces, m_plans);
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setGeometry(layout.buttons[i]);
+        m_buttons[i]->setVisible(m_states.ButtonVisible(static_cast<int>(i)));
+    }
+    if (m_flash != nullptr) {
+        m_flash->setGeometry(layout.flash);
+    }
+    if (m_logo != nullptr) {
+        m_logo->setVisible(m_states.LogoVisible());
+    }
+    update();
+}
+
+void CGameDialog::ApplyWindowRect(const QRect& rect) {
+    if (isFullScreen()) {
+        showNormal();
+    }
+    setGeometry(rect);
+    ArrangeChildren();
+}
+
+void CGameDialog::MaximizeToWorkArea() {
+    ApplyWindowRect(m_states.MaximizeToWorkArea());
+}
+
+void CGameDialog::RestoreNormal() {
+    ApplyWindowRect(m_states.RestoreNormal());
+}
+
+void CGameDialog::EnterFullScreen() {
+    if (m_states.FullScreen()) {
+        return;
+    }
+    const QSize screenSize = screen() != nullptr ? screen()->size() : m_workArea.size();
+    ShowFullScreenRect(m_states.EnterFullScreen(frameGeometry(), geometry(), screenSize));
+    hoplib::Log(hoplib::LogLevelProgress, L"game window full screen");
+}
+
+void CGameDialog::LeaveFullScreen() {
+    if (!m_states.FullScreen()) {
+        return;
+    }
+    ApplyWindowRect(m_states.LeaveFullScreen());
+    setMinimumSize(m_minTrack);
+    hoplib::Log(hoplib::LogLevelProgress, L"game window leaves full screen");
+}
+
+void CGameDialog::ToggleFullScreen() {
+    if (m_states.FullScreen()) {
+        LeaveFullScreen();
+    } else {
+        EnterFullScreen();
+    }
+}
+
+void CGameDialog::ShowFullScreenRect(const QRect& rect) {
+    setMinimumSize(QSize(0, 0));
+    setGeometry(rect);
+    showFullScreen();
+    ArrangeChildren();
+}
+
+void CGameDialog::OnButton(int plan) {
+    switch (m_plans[plan].role) {
+        case ButtonRole::Close:
+            ConfirmClose(true);
+            break;
+        case ButtonRole::Maximize:
+            MaximizeToWorkArea();
+            break;
+        case ButtonRole::Restore:
+            RestoreNormal();
+            break;
+        case ButtonRole::Minimize:
+            m_minimizedByButton = true;
+            m_hiding.OnMinimizeButton();
+            showMinimized();
+            break;
+        case ButtonRole::HideToTray:
+            ApplyHiding(m_hiding.OnHideButton());
+            break;
+        case ButtonRole::Menu:
+            ShowButtonMenu();
+            break;
+        default:
+            break;
+    }
+}
+
+void CGameDialog::ApplyHiding(WindowHiding::Step step) {
+    switch (step) {
+        case WindowHiding::Step::HideToTray:
+            if (m_tray == nullptr) {
+                m_tray = new QSystemTrayIcon(windowIcon(), this);
+                m_tray->setToolTip(
+                    QString::fromStdWString(TrayToolTip(m_config.Settings().notityTitle)));
+                connect(m_tray, &QSystemTrayIcon::activated, this,
+                        [this](QSystemTrayIcon::ActivationReason reason) {
+                            if (reason == QSystemTrayIcon::Trigger ||
+                                reason == QSystemTrayIcon::DoubleClick) {
+                                ApplyHiding(m_hiding.OnTrayClick());
+                            }
+                        });
+            }
+            m_tray->show();
+            hide();
+            break;
+        case WindowHiding::Step::Minimize:
+            showMinimized();
+            break;
+        case WindowHiding::Step::Show:
+            if (m_tray != nullptr) {
+                m_tray->hide();
+            }
+            showNormal();
+            activateWindow();
+            break;
+        case WindowHiding::Step::Nothing:
+            break;
+    }
+}
+
+void CGameDialog::ShowButtonMenu() {
+    const int plan = FindButton(m_plans, MenuButton);
+    if (plan < 0) {
+        return;
+    }
+    QMenu menu(this);
+    for (const MenuEntry& entry :
+         BuildButtonMenu(m_config.Settings().menus, m_config.Settings().version, m_autoBoot)) {
+        QAction* action = menu.addAction(FromUtf8(entry.text));
+        action->setData(entry.commandId);
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+    const QRect onScreen(m_buttons[plan]->mapToGlobal(QPoint(0, 0)), m_buttons[plan]->size());
+    QAction* chosen = menu.exec(ButtonMenuPosition(onScreen));
+    if (chosen == nullptr) {
+        return;
+    }
+    switch (CommandOfMenuId(chosen->data().toInt())) {
+        case MenuCommand::ClosePrompt:
+            ConfirmClose(false);
+            break;
+        case MenuCommand::ToggleFullScreen:
+            ToggleFullScreen();
+            break;
+        case MenuCommand::ToggleAutoRun:
+            m_autoBoot = ToggleAutoRun(m_autoBoot, CurrentAutoRunPlaces());
+            break;
+        case MenuCommand::ClearCache:
+            hoplib::Log(hoplib::LogLevelProgress, L"clearing the player cache is not offered yet");
+            break;
+        case MenuCommand::None:
+            break;
+    }
+}
+
+void CGameDialog::ConfirmClose(bool stopMovieFirst) {
+    const settings::LauncherSettings& settings = m_config.Settings();
+    const bool ok =
+        platform::ShowMessageBox(settings.closeMsg,
+                                 ClosePromptCaption(settings.initname, m_setup.executablePath),
+                                 ClosePromptFlags) == platform::MessageBoxAnswer::Ok;
+    const CloseSteps steps =
+        DecideClose(ok, stopMovieFirst ? CloseOrigin::Window : CloseOrigin::Menu,
+                    m_flash != nullptr && m_flash->IsPlaying());
+    if (steps.stopMovie) {
+        m_flash->Stop();
+    }
+    if (steps.relaunch) {
+        Relaunch();
+    }
+    if (steps.endDialog) {
+        EndDialog();
+    }
+}
+
+void CGameDialog::EndDialog() {
+    m_ending = true;
+    done(QDialog::Accepted);
+}
+
+void CGameDialog::Relaunch() {
+    if (m_setup.executablePath.empty()) {
+        game::Relaunch();
+    } else {
+        game::Relaunch(m_setup.executablePath);
+    }
+}
+
+bool CGameDialog::SetButtonLink(int buttonId, const std::string& url) {
+    const int plan = FindButton(m_plans, buttonId);
+    if (plan < 0) {
+        return false;
+    }
+    m_buttons[plan]->SetURL(url);
+    return true;
+}
+
+void CGameDialog::ShowButton(int buttonId) {
+    if (buttonId == RevealedLinkButton && m_states.RevealLinkButton()) {
+        ArrangeChildren();
+    }
+}
+
+void CGameDialog::SetTitleSuffix(const std::string& text) {
+    m_title.SetTitleSuffix(text);
+    hoplib::Log(hoplib::LogLevelProgress, L"title now %s", m_title.Text().c_str());
+    ArrangeChildren();
+}
+
+void CGameDialog::SendClientInfo() {
+    game::SendClientInfo(*this, m_config.Settings().ipEchoUrl, m_config.Settings().from);
+}
+
+void CGameDialog::StartTaskbarFlash() {
+    if (m_hiding.OnFlashRequest() && m_flashTimer == 0) {
+        m_flashTimer = startTimer(TaskbarFlashPeriodMs);
+    }
+}
+
+void CGameDialog::CallFunction(const std::wstring& request) {
+    if (m_flash != nullptr) {
+        m_flash->CallFunction(request);
+    }
+}
+
+void CGameDialog::ShowMessage(const std::string& text) {
+    platform::ShowMessageBox(text, std::string());
+}
+
+void CGameDialog::OnFlashCall(const QString& request) {
+    const std::vector<std::string> values = ParseFlashCall(request.toStdWString());
+    if (values.empty()) {
+        return;
+    }
+    hoplib::Log(hoplib::LogLevelProgress, L"movie command %d with %d values",
+                ReadCommandNumber(values[0]), static_cast<int>(values.size()));
+    DispatchClientCommand(*this, static_cast<int>(values.size()), values);
+}
+
+void CGameDialog::ApplyInput(const InputDecision& decision) {
+    switch (decision.action) {
+        case InputDecision::ToggleFullScreen:
+            ToggleFullScreen();
+            break;
+        case InputDecision::SendMovieEvent:
+            CallMovie(*this, decision.movieEvent, "%s", decision.movieValues.c_str());
+            break;
+        case InputDecision::RestoreNormal:
+            RestoreNormal();
+            break;
+        case InputDecision::MaximizeToWorkArea:
+            MaximizeToWorkArea();
+            break;
+        case InputDecision::None:
+            break;
+    }
+}
+
+bool CGameDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A key the target leaves passes the filter again on its way to the parents; the filter's
+    // decisions are such that a second look changes nothing.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const InputEvent input = ToInputEvent(event);
+    if (input.kind == InputEvent::Other) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const InputDecision decision = m_input.Filter(
+        input, m_states.Maximized(), m_states.FullScreen(), geometry(), m_pieces.Height(TopPiece));
+    ApplyInput(decision);
+    return decision.verdict == InputDecision::Consumed;
+}
+
+void CGameDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    for (const PieceDraw& draw : FramePaintPlan(m_states.Look(), size(), m_pieces)) {
+        painter.drawPixmap(draw.target, m_edgeBitmaps[draw.piece]);
+    }
+    if (m_initialized && PaintsTitle(m_states.Look())) {
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(FromColorRef(m_config.Settings().titleColor));
+        const QPoint at = TitlePosition(m_config.Settings());
+        painter.drawText(QRect(at, QSize(width() - at.x(), m_pieces.Height(TopPiece))),
+                         Qt::AlignLeft | Qt::AlignTop, FromUtf8(m_title.Text()));
+    }
+}
+
+void CGameDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // Full screen too: the window manager may size the window after the switch.
+    if (m_initialized) {
+        ArrangeChildren();
+    }
+}
+
+int CGameDialog::HitTest(QPoint global) const {
+    return BorderHitTest(global, frameGeometry(), m_pieces, m_states.Look());
+}
+
+void CGameDialog::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    setCursor(CursorForHit(HitTest(global)));
+    const bool leftOnly =
+        event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    const QPoint offset =
+        m_drag.OnMouseMove(leftOnly, m_states.Look() == WindowLook::Restored,
+                           event->position().toPoint(), m_pieces.Height(TopPiece));
+    if (!offset.isNull()) {
+        move(pos() + offset);
+    }
+}
+
+void CGameDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && windowHandle() != nullptr) {
+        const Qt::Edges edges = ResizeEdgesForHit(HitTest(event->globalPosition().toPoint()));
+        if (edges != Qt::Edges()) {
+            windowHandle()->startSystemResize(edges);
+            return;
+        }
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CGameDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized()) {
+        m_minimizedByButton = false;
+        m_hiding.OnRestored();
+        if (m_flashTimer != 0) {
+            killTimer(m_flashTimer);
+            m_flashTimer = 0;
+        }
+    }
+}
+
+void CGameDialog::closeEvent(QCloseEvent* event) {
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    ConfirmClose(true);
+}
+
+void CGameDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape belong to the movie; they never end the window.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CGameDialog::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_flashTimer) {
+        QApplication::alert(this);
+        return;
+    }
+    QDialog::timerEvent(event);
+}
+
+}  // namespace game
