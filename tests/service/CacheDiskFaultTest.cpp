@@ -33,11 +33,12 @@ std::string Bytes(size_t size, int seed) {
     return bytes;
 }
 
+// Lexical names only: the cache writer may rename a file away while the folder is listed.
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_directory()) {
-            names.push_back(std::filesystem::relative(entry.path(), folder).string());
+            names.push_back(entry.path().lexically_relative(folder).string());
         }
     }
     return names;

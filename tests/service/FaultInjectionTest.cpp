@@ -31,11 +31,12 @@ std::string Bytes(size_t size, int seed) {
 }
 
 // Every file below the folder, as relative names.
+// Lexical names only: the cache writer may rename a file away while the folder is listed.
 std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (!entry.is_directory()) {
-            names.push_back(std::filesystem::relative(entry.path(), folder).string());
+            names.push_back(entry.path().lexically_relative(folder).string());
         }
     }
     return names;
@@ -89,8 +90,10 @@ protected:
         auto reply = m_client->GetFile("ok/control.swf");
         ASSERT_TRUE(reply.has_value());
         ASSERT_EQ(reply->status, 0);
-        ASSERT_TRUE(Eventually([&] { return !FilesBelow(m_cache.Path()).empty(); }));
-        EXPECT_EQ(FilesBelow(m_cache.Path()), std::vector<std::string>{"ok/control.swf"});
+        // The control file lands by rename once its temporary file is written.
+        const std::vector<std::string> onlyControl{"ok/control.swf"};
+        EXPECT_TRUE(Eventually([&] { return FilesBelow(m_cache.Path()) == onlyControl; }))
+            << "cache holds something else than the control file";
     }
 
     void ExpectFailedTwice(const std::string& name, int32_t bodySize) {
