@@ -14,6 +14,7 @@
 
 #include "Eventually.h"
 #include "FaultContentServer.h"
+#include "FaultTestFiles.h"
 #include "GameClient.h"
 #include "ResourceServerProcess.h"
 #include "TempFolder.h"
@@ -24,25 +25,6 @@ namespace {
 constexpr size_t SpaceBytes = 256 * 1024;
 constexpr const char* BigName = "ok/big.swf";      // does not fit
 constexpr const char* SmallName = "ok/small.swf";  // fits
-
-std::string Bytes(size_t size, int seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 53 + static_cast<size_t>(seed)) % 241);
-    }
-    return bytes;
-}
-
-// Lexical names only: the cache writer may rename a file away while the folder is listed.
-std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_directory()) {
-            names.push_back(entry.path().lexically_relative(folder).string());
-        }
-    }
-    return names;
-}
 
 // A tmpfs of the given size mounted on a fresh folder while it exists.
 class SmallTmpfs {
@@ -68,8 +50,8 @@ private:
 class CacheDiskFaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_big = Bytes(SpaceBytes + 150 * 1024, 1);
-        m_small = Bytes(2000, 2);
+        m_big = PatternBytes(SpaceBytes + 150 * 1024, 1);
+        m_small = PatternBytes(2000, 2);
         m_content.Put(BigName, m_big);
         m_content.Put(SmallName, m_small);
         WriteDictionary(m_dictionary / "hashdict.txt", {{BigName, m_big}, {SmallName, m_small}});

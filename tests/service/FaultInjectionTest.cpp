@@ -9,6 +9,7 @@
 
 #include "Eventually.h"
 #include "FaultContentServer.h"
+#include "FaultTestFiles.h"
 #include "GameClient.h"
 #include "TempFolder.h"
 #include "http/CCurlHttpClient.h"
@@ -21,26 +22,6 @@ namespace service::testing {
 namespace {
 
 constexpr int ShortTimeoutS = 1;
-
-std::string Bytes(size_t size, int seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 131 + static_cast<size_t>(seed)) % 251);
-    }
-    return bytes;
-}
-
-// Every file below the folder, as relative names.
-// Lexical names only: the cache writer may rename a file away while the folder is listed.
-std::vector<std::string> FilesBelow(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_directory()) {
-            names.push_back(entry.path().lexically_relative(folder).string());
-        }
-    }
-    return names;
-}
 
 class FaultInjectionTest : public ::testing::Test {
 protected:
@@ -74,7 +55,7 @@ protected:
 
     // A file the content server serves correctly, known to the dictionary.
     std::string PutGood(const std::string& name, size_t size) {
-        std::string bytes = Bytes(size, static_cast<int>(name.size()));
+        std::string bytes = PatternBytes(size, static_cast<int>(name.size()));
         m_content.Put(name, bytes);
         std::string record;
         AppendDictionaryRecord(record, name, Crc32Of(bytes.data(), bytes.size()));
@@ -157,8 +138,8 @@ TEST_F(FaultInjectionTest, AnswerSlowerThanTheTimeOutFailsWhileOthersAreServed) 
     EXPECT_EQ(late->tag, "late");
     EXPECT_EQ(late->status, 1);
     EXPECT_EQ(late->failedAddress, m_content.BaseUrl() + "slow/late.swf");
-    ASSERT_TRUE(Eventually([&] { return FilesBelow(m_cache.Path()).size() == 1; }));
-    EXPECT_EQ(FilesBelow(m_cache.Path()), std::vector<std::string>{"ok/quick.swf"});
+    const std::vector<std::string> onlyQuick{"ok/quick.swf"};
+    EXPECT_TRUE(Eventually([&] { return FilesBelow(m_cache.Path()) == onlyQuick; }));
 }
 
 TEST_F(FaultInjectionTest, RefusedConnectionIsAFailureWithTheAddress) {

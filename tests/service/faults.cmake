@@ -1,6 +1,7 @@
 # Fault injection: a misbehaving content server, a failing cache disk and hostile peers.
 add_library(service_fault_support STATIC
     ${CMAKE_CURRENT_LIST_DIR}/FaultContentServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FaultTestFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ResourceServerProcess.cpp)
 target_include_directories(service_fault_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(service_fault_support PUBLIC launcher_hashdict launcher_testing Threads::Threads)
