@@ -17,18 +17,6 @@ namespace {
 
 using namespace updatetest;
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // With LAUNCHER_TEST_SHOTS set, the whole screen is saved there as NAME.png.
 void SaveShot(const std::string& name) {
     if (const char* folder = std::getenv("LAUNCHER_TEST_SHOTS")) {

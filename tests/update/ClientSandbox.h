@@ -95,4 +95,7 @@ namespace updatetest {
 // Runs a tool to its end with standard output and error in outPath; its exit code.
 int RunTool(const std::vector<std::string>& argv, const fs::path& outPath);
 
+// A loopback port that was free a moment ago, for a server the test starts itself.
+int FreePort();
+
 }  // namespace updatetest

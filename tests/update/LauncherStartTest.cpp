@@ -23,18 +23,6 @@ constexpr int LauncherHeight = 560;
 constexpr QPoint StartButtonCentre{36 + 620 - 20 - 90, 100 + 420 - 20 - 25};
 constexpr const char* DemoSite = "http://127.0.0.1:18080";
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // The first request whose path starts with the text, waiting for it up to the time-out.
 std::optional<std::string> WaitForRequest(UpdateTestServer& server, const std::string& text,
                                           int timeoutMs = 20000) {

@@ -23,18 +23,6 @@ constexpr int UpdateWidth = 520;
 constexpr int UpdateHeight = 124;
 constexpr QPoint RestartButtonCentre{478 + 15, 77 + 15};
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 int Count(const std::vector<std::pair<long, std::string>>& requests, const std::string& part) {
     int count = 0;
     for (const auto& request : requests) {
