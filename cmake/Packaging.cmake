@@ -2,6 +2,9 @@
 # (Ruffle) and the operator tools under /usr; the libraries they link are declared through
 # dpkg-shlibdeps, the rest of what they need at run time by hand.
 include(GNUInstallDirs)
+# Installing (and so cpack) takes what is built and builds nothing: the package needs four
+# executables, not the whole tree with its tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(LAUNCHER_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/launcher)
 
 install(TARGETS Launcher launcher-pack launcher-content resource-server
@@ -16,10 +19,10 @@ set(CPACK_PACKAGE_NAME launcher)
 set(CPACK_PACKAGE_VERSION 1.0.0)
 set(CPACK_PACKAGE_VENDOR "Launcher developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop client for a Flash web game, with its operator tools")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Launcher is the bare client: brand it with launcher-pack, which appends the operator's\n"
     "configuration package. launcher-content publishes the game content and signs client\n"
-    "updates; resource-server serves a resource cache on its own.")
+    "updates. resource-server serves a resource cache on its own.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${LAUNCHER_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

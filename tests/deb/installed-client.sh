@@ -8,7 +8,8 @@
 #   tests/deb/installed-client.sh [BUILD_DIR]     as root; BUILD_DIR defaults to build
 #
 # Uses DISPLAY when set, else a private Xvfb. While the client runs, the build tree's player is
-# moved aside so that only the installed one can be found.
+# moved aside so that only the installed one can be found. With LAUNCHER_TEST_SHOTS=/some/folder
+# it saves a screenshot of the installed client's game window there (ImageMagick's import).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build}" && pwd)
@@ -69,14 +70,17 @@ elapsed() {
 }
 
 # 1. Build and install the package.
+cmake --build "$build" -j"$(nproc)" \
+    --target Launcher launcher-pack launcher-content resource-server launcher_ruffle >/dev/null
 rm -f "$build"/${package_name}_*.deb
-(cd "$build" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$build"/${package_name}_*.deb)
-echo "installed-client: $(basename "$deb"), $(du -h "$deb" | cut -f1)," \
+echo "installed-client: $(basename "$deb"), $(du -h "$deb" | cut -f1), built after $(elapsed)," \
     "depends: $(dpkg-deb -f "$deb" Depends)"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get install failed"; }
 installed=1
+echo "installed-client: installed after $(elapsed)"
 dpkg -L "$package_name" >"$work/files"
 for path in /usr/bin/Launcher /usr/bin/launcher-pack /usr/bin/launcher-content \
     /usr/bin/resource-server /usr/share/launcher/ruffle/ruffle.js; do
@@ -123,6 +127,11 @@ wait_for_line "$work/servers/access.log" "GET /serverinfo\.xml\?connectPort=[0-9
 echo "installed-client: update window's first request after $(elapsed)"
 wait_for_line "$work/home/launcher.log" "game movie loaded"
 echo "installed-client: game movie playing in the installed player after $(elapsed)"
+if [[ -n ${LAUNCHER_TEST_SHOTS:-} ]]; then
+    sleep 2
+    mkdir -p "$LAUNCHER_TEST_SHOTS"
+    import -display "$DISPLAY" -window root "$LAUNCHER_TEST_SHOTS/installed-client.png"
+fi
 
 cache=$work/home/.cache/mrvk_pzo
 [[ -f $cache/GameFrame.dat && -f $cache/hashdict.txt ]] ||
