@@ -7,6 +7,7 @@
 #
 #   tests/deb/installed-client.sh [BUILD_DIR]     as root; BUILD_DIR defaults to build
 #
+# The package "launcher" is removed at the end, also when it was installed before.
 # Uses DISPLAY when set, else a private Xvfb. While the client runs, the build tree's player is
 # moved aside so that only the installed one can be found. With LAUNCHER_TEST_SHOTS=/some/folder
 # it saves a screenshot of the installed client's game window there (ImageMagick's import).
@@ -101,14 +102,15 @@ launcher-pack /usr/bin/Launcher "$work/package" -o "$work/client/Launcher" >/dev
 install -d -o "$user_id" -g "$user_id" "$work/home"
 
 if [[ -z ${DISPLAY:-} ]]; then
-    display=:$((200 + RANDOM % 300))
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # The server picks a free display number and writes it once it accepts connections.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do
-        [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+    for _ in $(seq 100); do
+        [[ -s $work/display ]] && break
         sleep 0.1
     done
-    export DISPLAY=$display
+    [[ -s $work/display ]] || fail "Xvfb did not start"
+    export DISPLAY=:$(cat "$work/display")
 fi
 if [[ -d $build/bin/ruffle ]]; then
     mv "$build/bin/ruffle" "$build/bin/ruffle.hidden"
