@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the client and runs every test, then repeats the tests in
-# an AddressSanitizer + UndefinedBehaviorSanitizer build, and the tests of the subsystems that run
-# threads (support, net, service, http) in a ThreadSanitizer build.
+# Installs what the tests need, builds the client and runs every test, installs and removes its
+# Debian package, then repeats the tests in an AddressSanitizer + UndefinedBehaviorSanitizer
+# build, and the tests of the subsystems that run threads (support, net, service, http) in a
+# ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,12 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# ---- Debian package --------------------------------------------------------------------------
+# Builds the .deb from build/, installs it, brands and runs the installed client against the demo
+# servers, then removes it and checks that nothing of it is left under /usr.
+tests/deb/installed-client.sh build
+# ----------------------------------------------------------------------------------------------
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON
 cmake --build build-asan -j"$jobs"

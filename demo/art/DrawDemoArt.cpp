@@ -6,11 +6,28 @@
 #include <cstdlib>
 
 #include "DemoArt.h"
+#include "ToolUsage.h"
+
+namespace {
+
+int Usage(bool asked) {
+    return tools::PrintUsage(
+        "usage: demo-art OUTDIR\n"
+        "\n"
+        "Draws every picture of the demo configuration package (main1.png, update.png,\n"
+        "style.png, logo.png and the button pictures) into OUTDIR as PNG files. Needs no\n"
+        "screen.\n",
+        asked);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (tools::WantsHelp(argc, argv)) {
+        return Usage(true);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
-        return 2;
+        return Usage(false);
     }
     // Drawing needs no screen; text still needs the platform's font database.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -20,7 +20,8 @@ QString PlayerFolder() {
     const QString besideExecutable =
         QFileInfo(QString::fromStdString(platform::ExecutablePath())).absolutePath() + "/ruffle";
     for (const QString& folder :
-         {fromEnvironment, besideExecutable, QString(LAUNCHER_RUFFLE_BUILD_DIR)}) {
+         {fromEnvironment, besideExecutable, QString(LAUNCHER_RUFFLE_INSTALL_DIR),
+          QString(LAUNCHER_RUFFLE_BUILD_DIR)}) {
         if (HoldsPlayer(folder)) {
             return QDir(folder).absolutePath();
         }

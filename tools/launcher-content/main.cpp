@@ -7,6 +7,7 @@
 
 #include "Publish.h"
 #include "Signing.h"
+#include "ToolUsage.h"
 #include "service/HashedSuffixes.h"
 #include "support/Utf8.h"
 
@@ -16,18 +17,28 @@ namespace {
 constexpr const char* DefaultAesKey = "Kv3pQm8sRt1wYz6h";
 constexpr const char* KeyEnvironment = "LAUNCHER_AES_KEY";
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: launcher-content dict ROOT -o hashdict.txt [--suffix LIST]\n"
-                 "       launcher-content publish ROOT --movie GameFrame.swf [--key KEY] -o OUT\n"
-                 "                        [--suffix LIST] [--movie-name NAME] [--dict-name NAME]\n"
-                 "                        [--zip-name NAME] [--hashkey-name NAME]\n"
-                 "       launcher-content keygen -o PRIVATE_KEY_FILE\n"
-                 "       launcher-content sign FILE --key PRIVATE_KEY_FILE\n"
-                 "LIST is the client's `suffix` setting (default \"cbp,swf,zip,txt,dat\").\n"
-                 "KEY is the client's `aesKey`; else %s, else the setting's default.\n",
-                 KeyEnvironment);
-    return 2;
+int Usage(bool asked) {
+    return tools::PrintUsage(
+        "usage: launcher-content dict ROOT -o hashdict.txt [--suffix LIST]\n"
+        "       launcher-content publish ROOT --movie GameFrame.swf [--key KEY] -o OUT\n"
+        "                        [--suffix LIST] [--movie-name NAME] [--dict-name NAME]\n"
+        "                        [--zip-name NAME] [--hashkey-name NAME]\n"
+        "       launcher-content keygen -o PRIVATE_KEY_FILE\n"
+        "       launcher-content sign FILE --key PRIVATE_KEY_FILE\n"
+        "\n"
+        "dict     hashes every file below ROOT into a hash dictionary.\n"
+        "publish  writes into OUT what the client downloads: the encrypted game movie (NAME\n"
+        "         default GameFrame.dat), the dictionary of ROOT (hashdict.txt), its archive\n"
+        "         (hashdict.zip) and the hash key file (hashkey.txt). Serve ROOT and OUT under\n"
+        "         the client's cdnUrl. Shows progress on trees of 1000 files or more.\n"
+        "keygen   writes a new Ed25519 private key (PEM, mode 0600) for signing client updates\n"
+        "         and prints the matching updateKey=... line for cg.txt.\n"
+        "sign     writes FILE.sig, the signature of a new client executable.\n"
+        "\n"
+        "LIST is the client's `suffix` setting (default \"cbp,swf,zip,txt,dat\").\n"
+        "KEY is the client's `aesKey` (16, 24 or 32 bytes); else $LAUNCHER_AES_KEY, else the\n"
+        "setting's default.\n",
+        asked);
 }
 
 struct Arguments {
@@ -75,6 +86,9 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    if (tools::WantsHelp(argc, argv)) {
+        return Usage(true);
+    }
     if (argc == 4 && std::string(argv[1]) == "keygen" && std::string(argv[2]) == "-o") {
         return content::GenerateUpdateKey(argv[3]);
     }
@@ -83,14 +97,14 @@ int main(int argc, char** argv) {
     }
     Arguments arguments;
     if (!Parse(argc, argv, arguments)) {
-        return Usage();
+        return Usage(false);
     }
     service::SetHashedSuffixes(hoplib::string::Utf8ToWide(arguments.suffixes).c_str());
     if (arguments.command == "dict") {
         return content::WriteDictionary(arguments.root, arguments.output);
     }
     if (arguments.command != "publish" || arguments.publish.movie.empty()) {
-        return Usage();
+        return Usage(false);
     }
     content::PublishOptions& publish = arguments.publish;
     publish.root = arguments.root;

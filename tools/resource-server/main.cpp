@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ToolUsage.h"
 #include "http/CCurlHttpClient.h"
 #include "service/FileService.h"
 #include "service/HashedSuffixes.h"
@@ -24,14 +25,21 @@ struct Options {
     bool verbose = false;
 };
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: resource-server --cache DIR [--port P] [--cdn URL] [--dict FILE]\n"
-                 "                       [--suffix LIST] [--verbose]\n"
-                 "Serves DIR to game clients on 127.0.0.1 from port P on (the first free of 200\n"
-                 "ports; 0 lets the system choose), fetching misses from URL. Prints\n"
-                 "\"bind port N\" once serving; stops on SIGINT or SIGTERM.\n");
-    return 2;
+int Usage(bool asked) {
+    return tools::PrintUsage(
+        "usage: resource-server --cache DIR [--port P] [--cdn URL] [--dict FILE]\n"
+        "                       [--suffix LIST] [--verbose]\n"
+        "\n"
+        "Serves the cache folder DIR to game clients on 127.0.0.1.\n"
+        "  --port P       first port tried; the next 199 are tried when it is busy; 0 lets the\n"
+        "                 system choose (default 0)\n"
+        "  --cdn URL      content server base address; misses are fetched from URL + name and\n"
+        "                 cached\n"
+        "  --dict FILE    the hash dictionary (hashdict.txt format)\n"
+        "  --suffix LIST  extensions hashed by content (default cbp,swf,zip,txt,dat)\n"
+        "  --verbose      log to standard error\n"
+        "Prints \"bind port N\" once serving; stops on SIGINT or SIGTERM.\n",
+        asked);
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -94,9 +102,12 @@ int Fail(const char* message) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    if (tools::WantsHelp(argc, argv)) {
+        return Usage(true);
+    }
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        return Usage();
+        return Usage(false);
     }
     if (!std::filesystem::is_directory(options.cache)) {
         std::fprintf(stderr, "resource-server: %s is not a folder\n", options.cache.c_str());

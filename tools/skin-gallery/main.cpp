@@ -7,12 +7,29 @@
 
 #include "DemoPictures.h"
 #include "GalleryScenes.h"
+#include "ToolUsage.h"
+
+namespace {
+
+int Usage(bool asked) {
+    return tools::PrintUsage(
+        "usage: skin-gallery OUTDIR\n"
+        "\n"
+        "Renders every state of the skin controls (buttons, progress bars) and the translucent\n"
+        "launcher window into PNG files in OUTDIR, from the demo package's pictures (drawn\n"
+        "stand-ins where those are missing). Needs no screen.\n",
+        asked);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
+    if (tools::WantsHelp(argc, argv)) {
+        return Usage(true);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: skin-gallery OUTDIR\n");
-        return 2;
+        return Usage(false);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
