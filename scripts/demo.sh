@@ -5,15 +5,28 @@
 # site); the page's "开始游戏" control hands over to the update window, which brings the cache up to
 # date and hands over to the game.
 #
+# With --headless (or DEMO_HEADLESS=1) the same flow runs on its own virtual display: the start
+# control is clicked with real pointer events, a screenshot of each stage (launcher.png,
+# update.png, game.png) lands in DEMO_SHOTS (default build/demo/shots) and the client is ended.
+#
 # Environment: DEMO_PORT (default 18080, the port demo/package names), DEMO_MOVIE (game movie to
-# publish), DEMO_SKIP_LAUNCHER=1 (start straight at the update window with the game server's
-# address on the command line), LAUNCHER_LOG (default build/demo/launcher.log).
+# publish, default the demo game build/movies/DemoGame.swf), DEMO_SKIP_LAUNCHER=1 (start straight
+# at the update window with the game server's address on the command line), LAUNCHER_LOG
+# (default build/demo/launcher.log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+headless=${DEMO_HEADLESS:-0}
+if [[ ${1:-} == --headless ]]; then
+    headless=1
+    shift
+fi
+
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target Launcher launcher-pack launcher-content
+cmake --build build -j"$(nproc)" --target Launcher launcher-pack launcher-content \
+    demo_game_movie
+export DEMO_MOVIE=${DEMO_MOVIE:-$PWD/build/movies/DemoGame.swf}
 
 port=${DEMO_PORT:-18080}
 work=$PWD/build/demo
@@ -36,7 +49,7 @@ rm -f "$work/Launcher"
 build/bin/launcher-pack build/bin/Launcher "$package" -o "$work/Launcher"
 
 # Without a desktop the client runs on a virtual display.
-if [[ -z "${DISPLAY:-}" ]]; then
+if [[ -z "${DISPLAY:-}" && $headless != 1 ]]; then
     export QT_QPA_PLATFORM=offscreen
 fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -45,6 +58,18 @@ export LAUNCHER_LOG=${LAUNCHER_LOG:-$work/launcher.log}
 start=()
 if [[ ${DEMO_SKIP_LAUNCHER:-0} == 1 ]]; then
     start=("http://127.0.0.1:$port/serverinfo.xml")
+fi
+
+if [[ $headless == 1 ]]; then
+    source demo/headless/flow.sh
+    shots=${DEMO_SHOTS:-$work/shots}
+    rm -f "$LAUNCHER_LOG"
+    trap 'drive_stop_display; demo/servers/servers.sh stop "$work/servers"' EXIT
+    status=0
+    demo_headless_run "$work/Launcher" "$shots" "$work/servers/access.log" "${start[@]}" "$@" ||
+        status=$?
+    echo "screenshots of each stage in $shots; the client's log: $LAUNCHER_LOG"
+    exit "$status"
 fi
 status=0
 "$work/Launcher" "${start[@]}" "$@" || status=$?
