@@ -66,7 +66,7 @@ if [[ $headless == 1 ]]; then
     rm -f "$LAUNCHER_LOG"
     trap 'drive_stop_display; demo/servers/servers.sh stop "$work/servers"' EXIT
     status=0
-    demo_headless_run "$work/Launcher" "$shots" "$work/servers/access.log" "${start[@]}" "$@" ||
+    demo_headless_run "$work/Launcher" "$shots" "$work/servers" "${start[@]}" "$@" ||
         status=$?
     echo "screenshots of each stage in $shots; the client's log: $LAUNCHER_LOG"
     exit "$status"

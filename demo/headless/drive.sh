@@ -38,9 +38,10 @@ drive_stop_display() {
 
 # drive_wait_for FILE TEXT SECONDS [COUNT]: waits until FILE holds TEXT at least COUNT times.
 drive_wait_for() {
-    local file=$1 text=$2 seconds=$3 count=${4:-1} i
+    local file=$1 text=$2 seconds=$3 count=${4:-1} i found
     for ((i = 0; i < seconds * 50; i++)); do
-        if (($(grep -cF -- "$text" "$file" 2>/dev/null || true) >= count)); then
+        found=$(grep -cF -- "$text" "$file" 2>/dev/null || true)
+        if ((${found:-0} >= count)); then
             return 0
         fi
         sleep 0.02
@@ -61,14 +62,6 @@ drive_log_ms() {
 
 drive_shot() {
     import -window root "$1" 2>/dev/null
-}
-
-# drive_shot_paused PID FILE: holds the client still while the screen is captured, so a window
-# that lives only a moment is caught as it is.
-drive_shot_paused() {
-    kill -STOP "$1" 2>/dev/null || true
-    drive_shot "$2"
-    kill -CONT "$1" 2>/dev/null || true
 }
 
 drive_click() {
@@ -104,19 +97,70 @@ drive_region_differs() {
     [[ ${changed%% *} != 0 ]]
 }
 
-# drive_flow CLIENT SHOTS ACCESS_LOG [ARGUMENTS...]: starts the packaged client (log in
-# $LAUNCHER_LOG, standard error in SHOTS/client.err) and takes it through every stage, saving
-# SHOTS/launcher.png (without arguments: the launcher, whose start control is then clicked),
-# SHOTS/update.png, SHOTS/game.png and, a moment later, SHOTS/game-later.png. ACCESS_LOG is the
-# web server's, where the launcher page's loading is seen. Leaves the client running as
-# DRIVE_PID; sets DRIVE_START_MS (client started) and DRIVE_CLICK_MS (start control clicked).
+# drive_shot_until FILE REGION SECONDS: screenshots until the region shows something (a window
+# that was mapped a moment ago may not be painted yet); false when it never does.
+drive_shot_until() {
+    local i
+    for ((i = 0; i < $3 * 2; i++)); do
+        drive_shot "$1"
+        drive_region_busy "$1" "$2" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# The launcher picture's rectangle on the screen (WxH+X+Y).
+drive_launcher_region() {
+    local width height
+    read -r width height < <(xdotool getdisplaygeometry)
+    echo "${DRIVE_LAUNCHER_WIDTH}x${DRIVE_LAUNCHER_HEIGHT}+$(((width - DRIVE_LAUNCHER_WIDTH) / 2))+$(((height - DRIVE_LAUNCHER_HEIGHT) / 2))"
+}
+
+# The update window lives a moment only (a tenth of a second with a current cache). To show it,
+# the web server's workers are held still while it is on the screen: the client just sees a slow
+# server. drive_hold_server SERVERS / drive_release_server; DRIVE_HELD_MS adds up the time held.
+DRIVE_HELD=()
+DRIVE_HELD_MS=0
+drive_hold_server() {
+    DRIVE_HELD=($(pgrep -P "$(cat "$1/nginx.pid")"))
+    kill -STOP "${DRIVE_HELD[@]}"
+    DRIVE_HOLD_START_MS=$(drive_now_ms)
+}
+drive_release_server() {
+    if ((${#DRIVE_HELD[@]})); then
+        kill -CONT "${DRIVE_HELD[@]}" 2>/dev/null || true
+        DRIVE_HELD=()
+        DRIVE_HELD_MS=$((DRIVE_HELD_MS + $(drive_now_ms) - DRIVE_HOLD_START_MS))
+    fi
+}
+
+# The rectangle (WxH+X+Y) of a window of the size given, centred on the screen, less a margin.
+drive_centred_region() {
+    local width height
+    read -r width height < <(xdotool getdisplaygeometry)
+    echo "$(($1 - 2 * $3))x$(($2 - 2 * $3))+$(((width - $1) / 2 + $3))+$(((height - $2) / 2 + $3))"
+}
+drive_launcher_region() { drive_centred_region "$DRIVE_LAUNCHER_WIDTH" "$DRIVE_LAUNCHER_HEIGHT" 0; }
+
+# drive_flow CLIENT SHOTS SERVERS [ARGUMENTS...]: starts the packaged client (log in
+# $LAUNCHER_LOG, standard error in SHOTS/client.err) against the demo servers run in the folder
+# SERVERS and takes it through every stage, saving SHOTS/launcher.png (without arguments: the
+# launcher, whose start control is then clicked), SHOTS/update.png, SHOTS/game.png and, a moment
+# later, SHOTS/game-later.png. Leaves the client running as DRIVE_PID; sets DRIVE_START_MS (client
+# started), DRIVE_CLICK_MS (start control clicked) and DRIVE_HELD_MS (servers held still).
 drive_flow() {
-    local client=$1 shots=$2 access=$3
+    local client=$1 shots=$2 servers=$3
     shift 3
     mkdir -p "$shots"
     rm -f "$shots"/*.png
+    local pages
+    pages=$(grep -c "GET /launcher/launcher.css" "$servers/access.log" 2>/dev/null || true)
+    DRIVE_HELD_MS=0
     DRIVE_START_MS=$(drive_now_ms)
-    DRIVE_CLICK_MS=
+    DRIVE_CLICK_MS=$DRIVE_START_MS
+    if (($# > 0)); then
+        drive_hold_server "$servers"
+    fi
     "$client" "$@" 2>"$shots/client.err" &
     DRIVE_PID=$!
     if (($# == 0)); then
@@ -124,28 +168,34 @@ drive_flow() {
             echo "no launcher window" >&2
             return 1
         }
-        drive_wait_for "$access" "GET /launcher/launcher.css" 30 || true
-        # The page pane shows once its page completed: give it a moment to paint.
-        sleep 1.5
-        drive_shot "$shots/launcher.png"
+        drive_wait_for "$servers/access.log" "GET /launcher/launcher.css" 30 $((pages + 1)) || true
+        # The page pane shows once its page completed.
+        local width height
+        read -r width height < <(xdotool getdisplaygeometry)
+        local page="560x300+$(((width - DRIVE_LAUNCHER_WIDTH) / 2 + 50))+$(((height - DRIVE_LAUNCHER_HEIGHT) / 2 + 110))"
+        drive_shot_until "$shots/launcher.png" "$page" 20 || echo "the launcher page is not shown" >&2
+        drive_hold_server "$servers"
         DRIVE_CLICK_MS=$(drive_now_ms)
         drive_click_start "$LAUNCHER_LOG" || {
+            drive_release_server
             echo "the start control did not hand over" >&2
             return 1
         }
     fi
     drive_wait_for "$LAUNCHER_LOG" "update window shown" 60 || {
+        drive_release_server
         echo "no update window" >&2
         return 1
     }
-    sleep 0.05
-    drive_shot_paused "$DRIVE_PID" "$shots/update.png"
+    drive_shot_until "$shots/update.png" "$(drive_centred_region 520 124 20)" 20 ||
+        echo "the update window is not painted" >&2
+    drive_release_server
     drive_wait_for "$LAUNCHER_LOG" "game window shown" 60 || {
         echo "no game window" >&2
         return 1
     }
     # The demo game puts the count of its resources into the title once it has them all.
-    drive_wait_for "$LAUNCHER_LOG" "已载入" 60 || echo "the game movie did not report its resources" >&2
+    drive_wait_for "$LAUNCHER_LOG" "已载入" 90 || echo "the game movie did not report its resources" >&2
     sleep 1
     drive_shot "$shots/game.png"
     sleep 0.5

@@ -36,7 +36,7 @@ cleanup() {
     drive_stop_display
     if [[ -n ${LAUNCHER_TEST_SHOTS:-} ]]; then
         mkdir -p "$LAUNCHER_TEST_SHOTS"
-        cp -r "$work/shots/." "$LAUNCHER_TEST_SHOTS/" 2>/dev/null || true
+        cp -r "$work/shots/." "$work"/*.log "$LAUNCHER_TEST_SHOTS/" 2>/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -104,7 +104,7 @@ check_stages() {
         "620x420+$((launcher_x + 36))+$((launcher_y + 100))"
     # The update window, centred.
     expect "update window shown" drive_region_busy "$shots/update.png" \
-        "400x200+$((screen_width / 2 - 200))+$((screen_height / 2 - 100))"
+        "400x100+$((screen_width / 2 - 200))+$((screen_height / 2 - 50))"
     # The game window over the whole work area: its title strip, the game's picture panel and
     # the bouncing ball's strip, which changes between two screenshots.
     expect "game window frame" drive_region_busy "$shots/game.png" "$((screen_width))x36+0+0"
@@ -122,14 +122,15 @@ first_call_times() { # first_call_times LOG NAME
         fail "$2: no call of the game movie"
         return
     }
-    echo "$2: client start to the game movie's first call $((first - DRIVE_START_MS)) ms," \
-        "start control clicked to the first call $((first - DRIVE_CLICK_MS)) ms"
+    # Less the time the servers were held still for the update window's screenshot.
+    echo "$2: client start to the game movie's first call $((first - DRIVE_START_MS - DRIVE_HELD_MS)) ms," \
+        "start control clicked to the first call $((first - DRIVE_CLICK_MS - DRIVE_HELD_MS)) ms"
 }
 
 # Run 1: cold cache.
 export LAUNCHER_LOG=$work/cold.log
 from=$(access_lines)
-drive_flow "$work/app/Launcher" "$work/shots/cold" "$servers/access.log" || fail "cold run stages"
+drive_flow "$work/app/Launcher" "$work/shots/cold" "$servers" || fail "cold run stages"
 drive_end_client
 seen=$(requests_since "$from")
 check_stages "$work/shots/cold" "$LAUNCHER_LOG"
@@ -142,7 +143,7 @@ first_call_times "$LAUNCHER_LOG" cold
 # Run 2: warm cache.
 export LAUNCHER_LOG=$work/warm.log
 from=$(access_lines)
-drive_flow "$work/app/Launcher" "$work/shots/warm" "$servers/access.log" || fail "warm run stages"
+drive_flow "$work/app/Launcher" "$work/shots/warm" "$servers" || fail "warm run stages"
 drive_end_client
 seen=$(requests_since "$from")
 check_stages "$work/shots/warm" "$LAUNCHER_LOG"
@@ -182,10 +183,8 @@ if drive_wait_for "$LAUNCHER_LOG" "start pid" 30 2; then
     new_pid=$(grep "start pid" "$LAUNCHER_LOG" | tail -1 | awk '{print $6}')
     expect "new client runs the installed file" test "$(readlink "/proc/$new_pid/exe")" = "$work/app/Launcher"
     expect "new client shows its launcher" drive_wait_for "$LAUNCHER_LOG" "launcher window shown" 60
-    sleep 1.5
-    drive_shot "$work/shots/self-update/new-client.png"
-    expect "new client's launcher on screen" drive_region_busy "$work/shots/self-update/new-client.png" \
-        "${DRIVE_LAUNCHER_WIDTH}x${DRIVE_LAUNCHER_HEIGHT}+$launcher_x+$launcher_y"
+    expect "new client's launcher on screen" drive_shot_until "$work/shots/self-update/new-client.png" \
+        "$(drive_launcher_region)" 30
 else
     fail "the new client did not start"
 fi
