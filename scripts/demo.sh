@@ -11,8 +11,9 @@
 #
 # Environment: DEMO_PORT (default 18080, the port demo/package names), DEMO_MOVIE (game movie to
 # publish, default the demo game build/movies/DemoGame.swf), DEMO_SKIP_LAUNCHER=1 (start straight
-# at the update window with the game server's address on the command line), LAUNCHER_LOG
-# (default build/demo/launcher.log).
+# at the update window with the game server's address on the command line), DEMO_SELF_UPDATE=1
+# (a newer signed client on the update server, below), LAUNCHER_LOG (default
+# build/demo/launcher.log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,28 @@ if [[ $port != 18080 ]]; then
     sed -i "s/127\.0\.0\.1:18080/127.0.0.1:$port/g; s/^port=18080$/port=$port/" \
         "$work/package/config/cg.txt"
     package=$work/package
+fi
+
+# DEMO_SELF_UPDATE=1: the update server offers a newer client (version 1.1) signed with a fresh
+# key; the demo client, packed with that key, fetches and verifies it, quits, and the new client is
+# installed in its place and started.
+if [[ ${DEMO_SELF_UPDATE:-0} == 1 ]]; then
+    rm -rf "$work/self-update" "$work/package-update"
+    mkdir -p "$work/self-update"
+    build/bin/launcher-content keygen -o "$work/self-update/update.key" >"$work/self-update/keygen.out"
+    key=$(sed -n 's/^updateKey=//p' "$work/self-update/keygen.out")
+    if [[ $package != "$work/package" ]]; then
+        rm -rf "$work/package"
+        cp -r demo/package "$work/package"
+        package=$work/package
+    fi
+    sed -i "s|^updateKey=.*|updateKey=$key|" "$package/config/cg.txt"
+    cp -r "$package" "$work/package-update"
+    sed -i "s/^version=.*/version=1.1/" "$work/package-update/config/cg.txt"
+    build/bin/launcher-pack build/bin/Launcher "$work/package-update" -o "$work/self-update/Launcher"
+    build/bin/launcher-content sign "$work/self-update/Launcher" --key "$work/self-update/update.key"
+    export DEMO_UPDATE_EXE=$work/self-update/Launcher DEMO_UPDATE_SIG=$work/self-update/Launcher.sig
+    export DEMO_VERSION=1.1
 fi
 
 demo/servers/servers.sh start "$work/servers" "$port" build/bin
@@ -71,8 +94,21 @@ if [[ $headless == 1 ]]; then
     echo "screenshots of each stage in $shots; the client's log: $LAUNCHER_LOG"
     exit "$status"
 fi
+starts=$(grep -c " 2 start pid " "$LAUNCHER_LOG" 2>/dev/null || true)
 status=0
 "$work/Launcher" "${start[@]}" "$@" || status=$?
+# After a self-update the new client runs on its own: the servers stay up until it ends.
+if [[ ${DEMO_SELF_UPDATE:-0} == 1 ]]; then
+    for _ in $(seq 100); do
+        (($(grep -c " 2 start pid " "$LAUNCHER_LOG" || true) > ${starts:-0} + 1)) && break
+        sleep 0.1
+    done
+    if (($(grep -c " 2 start pid " "$LAUNCHER_LOG" || true) > ${starts:-0} + 1)); then
+        new_client=$(grep " 2 start pid " "$LAUNCHER_LOG" | tail -1 | awk '{print $6}')
+        echo "the updated client runs as process $new_client"
+        tail --pid="$new_client" -f /dev/null
+    fi
+fi
 echo "client ended with exit code $status; its log: $LAUNCHER_LOG"
 grep -E " 2 (start path|launcher window shown|update done|ready to play)" "$LAUNCHER_LOG" | tail -5 || true
 exit "$status"

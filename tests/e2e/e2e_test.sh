@@ -108,9 +108,10 @@ check_stages() {
     # The game window over the whole work area: its title strip, the game's picture panel and
     # the bouncing ball's strip, which changes between two screenshots.
     expect "game window frame" drive_region_busy "$shots/game.png" "$((screen_width))x36+0+0"
-    expect "game pictures shown" drive_region_busy "$shots/game.png" "560x230+40+240"
+    # The movie (960 x 600) is scaled to the player's width (1268 px) below the 36 px strip.
+    expect "game pictures shown" drive_region_busy "$shots/game.png" "560x130+40+195"
     expect "game plays" drive_region_differs "$shots/game.png" "$shots/game-later.png" \
-        "1200x150+40+740"
+        "1200x170+20+640"
     expect "game got all its resources" grep -q "title now .*资源 6/6 已载入" "$log"
     expect "game showed the client information" grep -q "movie command 7" "$log"
     expect "no message box" test ! -s <(grep -v "^open" "$shots/client.err" | grep -P "\t" || true)
@@ -144,6 +145,12 @@ first_call_times "$LAUNCHER_LOG" cold
 export LAUNCHER_LOG=$work/warm.log
 from=$(access_lines)
 drive_flow "$work/app/Launcher" "$work/shots/warm" "$servers" || fail "warm run stages"
+# A function key reaches the game, which shows it in its events line.
+xdotool key F3
+sleep 1
+drive_shot "$work/shots/warm/game-key.png"
+expect "function key shown by the game" drive_region_differs "$work/shots/warm/game-later.png" \
+    "$work/shots/warm/game-key.png" "1100x70+48+527"
 drive_end_client
 seen=$(requests_since "$from")
 check_stages "$work/shots/warm" "$LAUNCHER_LOG"
