@@ -113,7 +113,8 @@ check_stages() {
     expect "game plays" drive_region_differs "$shots/game.png" "$shots/game-later.png" \
         "1200x170+20+640"
     expect "game got all its resources" grep -q "title now .*资源 6/6 已载入" "$log"
-    expect "game showed the client information" grep -q "movie command 7" "$log"
+    expect "game asked for the client information" grep -q "movie command 7" "$log"
+    expect "game revealed its news button" grep -q "movie command 8 with 2 values" "$log"
     expect "no message box" test ! -s <(grep -v "^open" "$shots/client.err" | grep -P "\t" || true)
 }
 
