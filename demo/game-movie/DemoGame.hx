@@ -287,10 +287,18 @@ class DemoGame {
         } else {
             failed++;
             texts.appendText(name + ": failed (" + readString(body) + ")\n");
+            fileDone();
         }
         status.text = received + " of " + files.length + " files received"
             + (failed > 0 ? ", " + failed + " failed" : "");
-        if (received + failed == files.length) {
+    }
+
+    // A file counts once it is on the screen (pictures decode asynchronously).
+    static var shown = 0;
+
+    static function fileDone() {
+        shown++;
+        if (shown == files.length) {
             allReceived();
         }
     }
@@ -302,6 +310,8 @@ class DemoGame {
             holder.x = slot * 136;
             pictures.addChild(holder);
             var loader = new Loader();
+            loader.contentLoaderInfo.addEventListener(Event.COMPLETE, function(_) fileDone());
+            loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(_) fileDone());
             loader.loadBytes(content);
             holder.addChild(loader);
             var caption = new TextField();
@@ -319,10 +329,12 @@ class DemoGame {
                 text = [for (line in text.split("\n")) if (line != "") StringTools.replace(line, "=", ": ")].join(", ");
             }
             texts.appendText(StringTools.trim(text) + "\n");
+            fileDone();
         }
     }
 
     static function allReceived() {
+        status.text = received + " of " + files.length + " files shown";
         call(["6", "资源 " + received + "/" + files.length + " 已载入"]);
         // The demo site's news page behind the hidden "新消息" button.
         var cdn = params.get("cdnUrl");

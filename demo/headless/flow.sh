@@ -15,7 +15,8 @@ demo_headless_run() {
     local first
     if first=$(drive_log_ms "$LAUNCHER_LOG" "movie command"); then
         # Less the time the servers were held still for the update window's screenshot.
-        echo "client start to the game movie's first call: $((first - DRIVE_START_MS - DRIVE_HELD_MS)) ms"
+        echo "client start to the game movie's first call: $((first - DRIVE_START_MS - DRIVE_HELD_MS)) ms" \
+            "(game window shown to the first call: $((first - $(drive_log_ms "$LAUNCHER_LOG" "game window shown"))) ms)"
     fi
     ls "$shots"
     return "$status"

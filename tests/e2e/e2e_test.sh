@@ -126,7 +126,8 @@ first_call_times() { # first_call_times LOG NAME
     }
     # Less the time the servers were held still for the update window's screenshot.
     echo "$2: client start to the game movie's first call $((first - DRIVE_START_MS - DRIVE_HELD_MS)) ms," \
-        "start control clicked to the first call $((first - DRIVE_CLICK_MS - DRIVE_HELD_MS)) ms"
+        "start control clicked to the first call $((first - DRIVE_CLICK_MS - DRIVE_HELD_MS)) ms," \
+        "game window shown to the first call $((first - $(drive_log_ms "$1" "game window shown"))) ms"
 }
 
 # Run 1: cold cache.
@@ -152,6 +153,12 @@ sleep 1
 drive_shot "$work/shots/warm/game-key.png"
 expect "function key shown by the game" drive_region_differs "$work/shots/warm/game-later.png" \
     "$work/shots/warm/game-key.png" "1100x70+48+527"
+# So does the right button (events 2 and 3 with the screen point).
+xdotool click 3
+sleep 1
+drive_shot "$work/shots/warm/game-right-button.png"
+expect "right button shown by the game" drive_region_differs "$work/shots/warm/game-key.png" \
+    "$work/shots/warm/game-right-button.png" "1100x70+48+527"
 drive_end_client
 seen=$(requests_since "$from")
 check_stages "$work/shots/warm" "$LAUNCHER_LOG"
