@@ -53,10 +53,10 @@ drive_wait_for() {
 drive_now_ms() { date +%s%3N; }
 drive_stamp_ms() { date -d "${1:0:23}" +%s%3N; }
 
-# The stamp in milliseconds of the first log line holding TEXT after line FROM (default 0).
+# The stamp in milliseconds of the first line of the log FILE holding TEXT.
 drive_log_ms() {
-    local file=$1 text=$2 from=${3:-0} line
-    line=$(tail -n +"$((from + 1))" "$file" | grep -m1 -F -- "$text") || return 1
+    local line
+    line=$(grep -m1 -F -- "$2" "$1") || return 1
     drive_stamp_ms "$line"
 }
 
@@ -87,14 +87,15 @@ drive_click_start() {
 drive_region_busy() {
     local deviation
     deviation=$(convert "$1[$2]" -colorspace Gray -format '%[fx:int(standard_deviation*1000)]' info:)
-    ((deviation > 20))
+    ((${deviation:-0} > 20))
 }
 
-# drive_region_differs A B WxH+X+Y: true when the region differs between two screenshots.
+# drive_region_differs A B WxH+X+Y: true when the region differs between two screenshots
+# (compare answers 1 for different images, 2 for an error).
 drive_region_differs() {
-    local changed
-    changed=$(compare -metric AE -fuzz 5% "$1[$3]" "$2[$3]" null: 2>&1 || true)
-    [[ ${changed%% *} != 0 ]]
+    local status=0
+    compare -metric AE -fuzz 5% "$1[$3]" "$2[$3]" null: 2>/dev/null || status=$?
+    ((status == 1))
 }
 
 # drive_shot_until FILE REGION SECONDS: screenshots until the region shows something (a window
