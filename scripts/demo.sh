@@ -22,6 +22,10 @@ if [[ ${1:-} == --headless ]]; then
     headless=1
     shift
 fi
+if [[ $headless == 1 && ${DEMO_SELF_UPDATE:-0} == 1 ]]; then
+    echo "DEMO_SELF_UPDATE=1 is for the demo on a display; the end-to-end test runs it headless" >&2
+    exit 2
+fi
 
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
