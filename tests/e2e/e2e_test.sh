@@ -141,6 +141,9 @@ expect "cold: server information" saw "$seen" "GET /serverinfo.xml?connectPort="
 for file in hashkey.txt hashdict.zip GameFrame.dat "${resources[@]}"; do
     expect "cold: /cdn/$file fetched" saw "$seen" "GET /cdn/$file"
 done
+for file in "${resources[@]}"; do
+    expect "cold: $file cached" test -s "$work/app/mrvk_pzo/$file"
+done
 first_call_times "$LAUNCHER_LOG" cold
 
 # Run 2: warm cache.
