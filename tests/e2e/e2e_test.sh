@@ -115,7 +115,8 @@ check_stages() {
     expect "game got all its resources" grep -q "title now .*资源 6/6 已载入" "$log"
     expect "game asked for the client information" grep -q "movie command 7" "$log"
     expect "game revealed its news button" grep -q "movie command 8 with 2 values" "$log"
-    expect "no message box" test ! -s <(grep -v "^open" "$shots/client.err" | grep -P "\t" || true)
+    # Message boxes are "title<TAB>text" lines on standard error.
+    expect "no message box" test -z "$(grep -v "^open" "$shots/client.err" | grep -P "\t" || true)"
 }
 
 first_call_times() { # first_call_times LOG NAME
@@ -188,6 +189,7 @@ else
 fi
 DRIVE_PID=
 expect "update verified" grep -q "self-update: signature verified" "$LAUNCHER_LOG"
+expect "no message box in the update run" test -z "$(grep -P "\t" "$work/shots/self-update/client.err" || true)"
 installed=0
 for _ in $(seq 100); do
     if cmp -s "$work/app/Launcher" "$work/new/Launcher"; then
