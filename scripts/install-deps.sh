@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-websockets-dev libgl-dev
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth libxtst-dev nginx-light curl python3 zip unzip fonts-wqy-microhei
-    haxe
+    haxe xdotool imagemagick
 )
 # The Flash player comes from npm; a machine with its own Node.js keeps it.
 if ! command -v npm >/dev/null 2>&1; then
