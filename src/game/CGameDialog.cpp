@@ -111,6 +111,17 @@ int CGameDialog::DoModal() {
     return exec();
 }
 
+std::unique_ptr<CShockwaveFlash> CGameDialog::PreparePlayer(
+    const settings::LauncherConfig& config) {
+    const QRect rect =
+        InitialFlashRect(platform::WorkArea().size(), FramePiecesFromSettings(config.Settings()));
+    auto player = std::make_unique<CShockwaveFlash>();
+    if (!player->Create(QString(), rect, nullptr, FlashControlId)) {
+        return nullptr;
+    }
+    return player;
+}
+
 bool CGameDialog::OnInitDialog() {
     const settings::LauncherSettings& settings = m_config.Settings();
     setGeometry(m_workArea);
@@ -132,14 +143,16 @@ bool CGameDialog::OnInitDialog() {
         }
     }
 
-    m_flash = new CShockwaveFlash();
-    if (!m_flash->Create(QString(), InitialFlashRect(m_workArea.size(), m_pieces), this,
-                         FlashControlId)) {
+    std::unique_ptr<CShockwaveFlash> player =
+        m_setup.player ? std::move(m_setup.player) : PreparePlayer(m_config);
+    if (!player) {
         hoplib::Log(hoplib::LogLevelError, L"game window: the Flash player cannot start");
-        delete m_flash;
-        m_flash = nullptr;
         return false;
     }
+    m_flash = player.release();
+    m_flash->setParent(this);
+    m_flash->setGeometry(InitialFlashRect(m_workArea.size(), m_pieces));
+    m_flash->show();
     connect(m_flash, &CShockwaveFlash::FlashCall, this, &CGameDialog::OnFlashCall);
     if (m_setup.resourcePort != 0) {
         m_flash->AllowLoopbackSocket(m_setup.resourcePort);
