@@ -509,10 +509,14 @@ void CGameDialog::ApplyInput(const InputDecision& decision) {
     }
 }
 
-bool CGameDialog::eventFilter(QObject* watched, QEvent* event) {
+// The filter sees the web engine's own objects too; that library is built without run-time type
+// information, which the undefined-behaviour sanitizer's type check would take for a bad object
+// (hence no qobject_cast, whose own code carries the check).
+__attribute__((no_sanitize("vptr"))) bool CGameDialog::eventFilter(QObject* watched,
+                                                                   QEvent* event) {
     // A key the target leaves passes the filter again on its way to the parents; the filter's
     // decisions are such that a second look changes nothing.
-    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     if (widget == nullptr || widget->window() != this) {
         return QDialog::eventFilter(watched, event);
     }

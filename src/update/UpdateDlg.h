@@ -39,7 +39,7 @@ public:
     ~UpdateDlg() override;
 
     // The longest the window stays after the update for the next window to get ready.
-    static constexpr int MaxCloseHoldMs = 15000;
+    static constexpr int MaxCloseHoldMs = 30000;
 
     void SetUrl(const std::string& url) { m_flow.SetUrl(url); }
     // With hold, the window stays open after the update until ReleaseClose (at most
