@@ -147,8 +147,19 @@ int LauncherApp::StartGame() {
         m_updateDlg = std::make_unique<update::UpdateDlg>(*this);
     }
     m_updateDlg->SetUrl(m_startUrl);
+    if (!m_gamePlayer) {
+        m_gamePlayer = game::CGameDialog::PreparePlayer(m_config);
+    }
+    // The update is often done before the player; the game window waits behind the update window.
+    const bool waitForPlayer = m_gamePlayer && !m_gamePlayer->IsPlayerReady();
+    m_updateDlg->HoldClose(waitForPlayer);
+    if (waitForPlayer) {
+        QObject::connect(m_gamePlayer.get(), &game::CShockwaveFlash::PlayerReady, m_updateDlg.get(),
+                         &update::UpdateDlg::ReleaseClose, Qt::SingleShotConnection);
+    }
     const int result = m_updateDlg->DoModal();
     if (!m_readyToPlay || m_quitRequested) {
+        m_gamePlayer.reset();
         return result;
     }
     return OpenGameWindow();
@@ -160,6 +171,7 @@ int LauncherApp::OpenGameWindow() {
     setup.flashVars = m_flashVars;
     setup.resourcePort = static_cast<uint16_t>(service::CFileService::ListeningPort());
     setup.executablePath = m_executablePath;
+    setup.player = std::move(m_gamePlayer);
     game::CGameDialog dialog(m_config, std::move(setup));
     return dialog.DoModal();
 }

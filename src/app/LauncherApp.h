@@ -16,6 +16,9 @@
 namespace http {
 class CCurlHttpResponse;
 }
+namespace game {
+class CShockwaveFlash;
+}
 namespace launcher {
 class CLauncherTranslucentDlg;
 }
@@ -57,7 +60,8 @@ public:
     bool InitInstance();
 
     void SetStartUrl(const std::string& address) override { m_startUrl = address; }
-    // Runs the update window and, once it ended ready, the game.
+    // Runs the update window and, once it ended ready, the game. The game's player starts with
+    // the update window, so that the game plays as soon as its window opens.
     int StartGame() override;
     void StartVersionCheck();
     // The translucent launcher window with the main picture, run modally.
@@ -103,6 +107,7 @@ private:
     std::string m_executableFolder;  // ends in '/'
     std::unique_ptr<update::UpdateDlg> m_updateDlg;
     std::unique_ptr<launcher::CLauncherTranslucentDlg> m_launcherDlg;
+    std::unique_ptr<game::CShockwaveFlash> m_gamePlayer;  // started for the next game window
     std::mutex m_selfUpdateLock;
     std::unique_ptr<update::SelfUpdate> m_selfUpdate;
     std::string m_startUrl;

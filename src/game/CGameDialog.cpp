@@ -111,6 +111,17 @@ int CGameDialog::DoModal() {
     return exec();
 }
 
+std::unique_ptr<CShockwaveFlash> CGameDialog::PreparePlayer(
+    const settings::LauncherConfig& config) {
+    const QRect rect =
+        InitialFlashRect(platform::WorkArea().size(), FramePiecesFromSettings(config.Settings()));
+    auto player = std::make_unique<CShockwaveFlash>();
+    if (!player->Create(QString(), rect, nullptr, FlashControlId)) {
+        return nullptr;
+    }
+    return player;
+}
+
 bool CGameDialog::OnInitDialog() {
     const settings::LauncherSettings& settings = m_config.Settings();
     setGeometry(m_workArea);
@@ -132,14 +143,16 @@ bool CGameDialog::OnInitDialog() {
         }
     }
 
-    m_flash = new CShockwaveFlash();
-    if (!m_flash->Create(QString(), InitialFlashRect(m_workArea.size(), m_pieces), this,
-                         FlashControlId)) {
+    std::unique_ptr<CShockwaveFlash> player =
+        m_setup.player ? std::move(m_setup.player) : PreparePlayer(m_config);
+    if (!player) {
         hoplib::Log(hoplib::LogLevelError, L"game window: the Flash player cannot start");
-        delete m_flash;
-        m_flash = nullptr;
         return false;
     }
+    m_flash = player.release();
+    m_flash->setParent(this);
+    m_flash->setGeometry(InitialFlashRect(m_workArea.size(), m_pieces));
+    m_flash->show();
     connect(m_flash, &CShockwaveFlash::FlashCall, this, &CGameDialog::OnFlashCall);
     if (m_setup.resourcePort != 0) {
         m_flash->AllowLoopbackSocket(m_setup.resourcePort);
@@ -496,10 +509,14 @@ void CGameDialog::ApplyInput(const InputDecision& decision) {
     }
 }
 
-bool CGameDialog::eventFilter(QObject* watched, QEvent* event) {
+// The filter sees the web engine's own objects too; that library is built without run-time type
+// information, which the undefined-behaviour sanitizer's type check would take for a bad object
+// (hence no qobject_cast, whose own code carries the check).
+__attribute__((no_sanitize("vptr"))) bool CGameDialog::eventFilter(QObject* watched,
+                                                                   QEvent* event) {
     // A key the target leaves passes the filter again on its way to the parents; the filter's
     // decisions are such that a second look changes nothing.
-    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     if (widget == nullptr || widget->window() != this) {
         return QDialog::eventFilter(watched, event);
     }

@@ -5,9 +5,11 @@
 #include <QPixmap>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game/CShockwaveFlash.h"
 #include "game/ClientCommands.h"
 #include "game/FramePieces.h"
 #include "game/GameButtons.h"
@@ -29,14 +31,14 @@ class CxSkinButton;
 
 namespace game {
 
-class CShockwaveFlash;
-
 // What the application hands the game window.
 struct GameWindowSetup {
     std::string cacheDir;        // ends in '/'
     std::string flashVars;       // the game parameters of the server information
     uint16_t resourcePort = 0;   // the local resource server the movie's sockets reach
     std::string executablePath;  // the running client, for the close prompt and the relaunch
+    // A player from PreparePlayer, already started; the window starts its own without one.
+    std::unique_ptr<CShockwaveFlash> player;
 };
 
 // The window that plays the game: a borderless window over the work area with its own frame,
@@ -53,6 +55,11 @@ public:
 
     // Builds the window and runs it until it ends.
     int DoModal();
+
+    // Starts a hidden player for a game window that opens later. Its page and player take
+    // seconds to start; started while other windows run, the movie plays once the window opens.
+    // Null when the player files are missing.
+    static std::unique_ptr<CShockwaveFlash> PreparePlayer(const settings::LauncherConfig& config);
 
     // IGameCommandTarget
     void EndDialog() override;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimerEvent>
 #include <cstdio>
+#include <utility>
 
 #include "http/CCurlHttpClient.h"
 #include "platform/ExecutablePath.h"
@@ -45,6 +46,8 @@ UpdateDlg::UpdateDlg(UpdateHost& host)
       m_flow(host, *this, [] { return hoplib::TickCount(); }) {
     m_wakeTimer.setSingleShot(true);
     connect(&m_wakeTimer, &QTimer::timeout, this, [this] { m_flow.OnWake(); });
+    m_closeHoldTimer.setSingleShot(true);
+    connect(&m_closeHoldTimer, &QTimer::timeout, this, &UpdateDlg::ReleaseClose);
 }
 
 UpdateDlg::~UpdateDlg() {
@@ -225,7 +228,21 @@ void UpdateDlg::ScheduleWake(int delayMs) {
 }
 
 void UpdateDlg::CloseWindow() {
+    if (m_closeHeld) {
+        hoplib::Log(hoplib::LogLevelProgress, L"update window waits for the game's player");
+        m_closePending = true;
+        m_closeHoldTimer.start(MaxCloseHoldMs);
+        return;
+    }
     reject();
+}
+
+void UpdateDlg::ReleaseClose() {
+    m_closeHeld = false;
+    m_closeHoldTimer.stop();
+    if (std::exchange(m_closePending, false)) {
+        reject();
+    }
 }
 
 void UpdateDlg::showEvent(QShowEvent* event) {

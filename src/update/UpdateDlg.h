@@ -38,7 +38,18 @@ public:
     explicit UpdateDlg(UpdateHost& host);
     ~UpdateDlg() override;
 
+    // The longest the window stays after the update for the next window to get ready.
+    static constexpr int MaxCloseHoldMs = 30000;
+
     void SetUrl(const std::string& url) { m_flow.SetUrl(url); }
+    // With hold, the window stays open after the update until ReleaseClose (at most
+    // MaxCloseHoldMs), so that the next window gets ready behind it instead of opening late onto
+    // an empty screen.
+    void HoldClose(bool hold) {
+        m_closeHeld = hold;
+        m_closePending = false;
+    }
+    void ReleaseClose();
     // Sets the window up and runs it modally; returns the dialog's result.
     int DoModal();
 
@@ -88,6 +99,9 @@ private:
     std::optional<QPoint> m_dragFrom;
     QBasicTimer m_deliveryTimer;
     QTimer m_wakeTimer;
+    QTimer m_closeHoldTimer;
+    bool m_closeHeld = false;
+    bool m_closePending = false;
     http::CCurlHttpClient* m_client = nullptr;
     std::atomic<bool> m_deliveryPosted{false};
 };

@@ -1,9 +1,6 @@
 # The packaged client's game window on the X display in DISPLAY (skipped without one).
-# Built with the sanitizers, the packaged client never reported its player ready within the
-# test's two minutes (and no sanitizer report came), so the window runs in the normal build only
-# until that is understood; its decisions run in game_logic_tests in every build.
 find_package(X11)
-if(X11_FOUND AND X11_XTest_FOUND AND NOT LAUNCHER_SANITIZE)
+if(X11_FOUND AND X11_XTest_FOUND)
     add_executable(game_window_tests GameWindowTest.cpp FakeKeyboard.cpp
                    ${PROJECT_SOURCE_DIR}/tests/update/XScreen.cpp
                    ${PROJECT_SOURCE_DIR}/tests/launcher/FakePointer.cpp)
