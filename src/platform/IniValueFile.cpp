@@ -1,12 +1,11 @@
 #include "platform/IniValueFile.h"
 
 #include <SimpleIni.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-
-#include "platform/XdgUserDirs.h"
 
 namespace platform {
 
@@ -26,7 +25,7 @@ bool LoadStore(const std::string& path, CSimpleIniA& store) {
 bool ReplaceFile(const std::string& path, const std::string& text) {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;
@@ -49,6 +48,11 @@ bool SaveStore(const std::string& path, const CSimpleIniA& store) {
 }
 
 }  // namespace
+
+bool IniValueFile::Readable() const {
+    CSimpleIniA store;
+    return LoadStore(m_path, store);
+}
 
 std::optional<std::string> IniValueFile::Read(const std::string& section,
                                               const std::string& key) const {
