@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace platform {
@@ -16,10 +17,18 @@ namespace {
 bool LoadStore(const std::string& path, CSimpleIniA& store) {
     store.SetUnicode(true);
     std::error_code error;
-    if (!fs::exists(path, error)) {
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
         return true;
     }
-    return store.LoadFile(path.c_str()) >= 0;
+    // Read here rather than by SimpleIni, which sizes its buffer from whatever the path names (a
+    // folder reports an absurd size).
+    if (error || status.type() != fs::file_type::regular) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && store.LoadData(text) >= 0;
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text) {
