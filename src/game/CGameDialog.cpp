@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #include "game/AutoRun.h"
@@ -109,7 +111,10 @@ int CGameDialog::DoModal() {
     OnInitDialog();
     show();
     hoplib::Log(hoplib::LogLevelProgress, L"game window shown");
-    return exec();
+    // Not QDialog::exec: hiding the window to the notification area would end that loop.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::exit);
+    return loop.exec();
 }
 
 bool CGameDialog::OnInitDialog() {
@@ -339,7 +344,10 @@ void CGameDialog::ApplyHiding(WindowHiding::Step step) {
             if (m_tray == nullptr) {
                 // Stays in the notification area until the window goes, so that the same icon
                 // hides the window again.
-                m_tray = new QSystemTrayIcon(windowIcon(), this);
+                // The window is the client: its icon's menu closing while it is hidden must not
+                // end the run.
+                QApplication::setQuitOnLastWindowClosed(false);
+                m_tray = new QSystemTrayIcon(TrayIconPicture(), this);
                 m_tray->setToolTip(
                     QString::fromStdWString(TrayToolTip(m_config.Settings().notityTitle)));
                 auto* menu = new QMenu(this);
@@ -368,6 +376,19 @@ void CGameDialog::ApplyHiding(WindowHiding::Step step) {
         case WindowHiding::Step::Nothing:
             break;
     }
+}
+
+QIcon CGameDialog::TrayIconPicture() const {
+    // The client's own icon, else the square at the left of the package's logo (its emblem),
+    // else the title strip.
+    if (!QApplication::windowIcon().isNull()) {
+        return QApplication::windowIcon();
+    }
+    if (m_logo != nullptr && !m_logo->pixmap().isNull()) {
+        const QPixmap logo = m_logo->pixmap();
+        return QIcon(logo.copy(0, 0, std::min(logo.width(), logo.height()), logo.height()));
+    }
+    return QIcon(m_edgeBitmaps[TopPiece]);
 }
 
 void CGameDialog::RegisterHotKey() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <array>
@@ -104,6 +105,7 @@ private:
     void ConfirmClose(bool stopMovieFirst);
     void OnFlashCall(const QString& request);
     void ApplyHiding(WindowHiding::Step step);
+    QIcon TrayIconPicture() const;
     void RegisterHotKey();
     void OnHotKey();
     void OnTrayNotify(int reason);

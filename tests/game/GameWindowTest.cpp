@@ -15,6 +15,7 @@
 #include "FakeKeyboard.h"
 #include "XScreen.h"
 #include "launcher/FakePointer.h"
+#include "testing/ChildProcess.h"
 
 namespace {
 
@@ -322,6 +323,49 @@ TEST_F(GameWindowTest, WithoutItsLogoTheGamePlaysInAnUnarrangedWindowWithoutPara
     EXPECT_EQ(log.find("game window maximised"), std::string::npos) << log;
     EXPECT_NE(ReadFile(Err()).find("读取图片失败"), std::string::npos) << ReadFile(Err());
     SaveShot("game-without-logo");
+    client->Kill();
+}
+
+// A desktop with a notification area: trayer, a stand-alone panel, 48 x 48 pixels at the screen's
+// bottom left corner, holds the icon.
+TEST_F(GameWindowTest, HiddenToTheNotificationAreaItsIconShowsTheWindowAndOffersTheClosePrompt) {
+    FakePointer pointer;
+    if (!pointer.Usable() || !fs::exists("/usr/bin/trayer")) {
+        GTEST_SKIP() << "no XTEST or no trayer";
+    }
+    const auto [screenWidth, screenHeight] = XScreenSize();
+    ASSERT_GT(screenHeight, 0);
+    testsupport::ChildProcess panel(
+        "/usr/bin/trayer",
+        {"--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "48",
+         "--heighttype", "pixel", "--height", "48", "--expand", "false"});
+    ASSERT_TRUE(panel.Started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto client = Start("LAUNCHER_MESSAGEBOX_ANSWER=cancel");
+    ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << ReadFile(Log());
+    const QPoint icon(12, screenHeight - 24);
+
+    pointer.ClickAt(MaximisedButton(screenWidth, HideButtonX));
+    EXPECT_TRUE(WaitForText(Log(), "game window hidden to the notification area", 20000))
+        << ReadFile(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    SaveShot("game-hidden-to-tray");
+    pointer.ClickAt(icon);
+    EXPECT_TRUE(WaitForText(Log(), "game window shown again", 20000)) << ReadFile(Log());
+
+    // The Home key hides it again; the icon's menu holds the close prompt, answered Cancel.
+    ASSERT_TRUE(TypeKey("Home"));
+    EXPECT_TRUE(WaitForCount(Log(), "game window hidden to the notification area", 2, 20000))
+        << ReadFile(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pointer.RightClickAt(icon);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    SaveShot("game-tray-menu");
+    ASSERT_TRUE(TypeKey("Down"));
+    ASSERT_TRUE(TypeKey("Return"));
+    EXPECT_TRUE(WaitForText(Err(), "演示在线\t确定要退出游戏吗？\n", 20000)) << ReadFile(Err());
+    EXPECT_FALSE(client->Wait(1000).has_value()) << ReadFile(Log());
+    EXPECT_EQ(ReadFile(Log()).find("no notification area"), std::string::npos);
     client->Kill();
 }
 
