@@ -16,6 +16,8 @@ namespace {
 
 bool LoadStore(const std::string& path, CSimpleIniA& store) {
     store.SetUnicode(true);
+    // "name=value" as the registry store and config.ini have always been written.
+    store.SetSpaces(false);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) {

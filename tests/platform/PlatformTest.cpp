@@ -87,6 +87,9 @@ TEST_F(TempHome, RegistryStoreKeepsOtherKeysAndReplacesValues) {
     EXPECT_EQ(second.GetDword("client"), 7u);
     ASSERT_TRUE(first.SetDword("client", 9000));
     EXPECT_EQ(store.Read(platform::CurrentUserRunKey, "神话"), "\"/opt/My Game/神话\" /autorun");
+    std::ifstream file(platform::RegistryStorePath());
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(text.find("[Software\\A]\nclient=9000\n"), std::string::npos) << text;
 }
 
 TEST_F(TempHome, RegistryStoreThatCannotBeReadOpensNoKey) {
