@@ -241,9 +241,9 @@ TEST_F(GameWindowTest, CommandsEventsButtonsAndHotKeyActOnTheWindow) {
     pointer.ClickAt(RestoredButton(screenWidth, screenHeight, MaximiseRestoreButtonX));
     EXPECT_TRUE(WaitForCount(Log(), "game window maximised", 2, 20000)) << ReadFile(Log());
 
-    // Minimised with its button, the movie may flash the taskbar button (its F6 asks 3 s later);
-    // the Home key hides the window (a bare X server has no notification area: it is minimised),
-    // and brings it back, which ends the flash.
+    // Minimised with its button, the movie may flash the taskbar button (after F6 it asks once a
+    // second); the Home key hides the window (a bare X server has no notification area: it is
+    // minimised), and brings it back, which ends the flash.
     ASSERT_TRUE(TypeKey("F6"));
     EXPECT_TRUE(WaitForText(Log(), "-event 6:5", 20000)) << ReadFile(Log());
     pointer.ClickAt(MaximisedButton(screenWidth, MinimiseButtonX));

@@ -21,8 +21,14 @@ class GameWindowMovie {
             case 2: call(["7"]);
             case 3: call(["10", "5"]);
             case 4: call(["10", "4"]);
-            // Later, so that the window can be minimised meanwhile.
-            case 5: haxe.Timer.delay(function() call(["9"]), 3000);
+            // Once a second for 20 s, so that the window can be minimised meanwhile.
+            case 5:
+                var left = 20;
+                var timer = new haxe.Timer(1000);
+                timer.run = function() {
+                    call(["9"]);
+                    if (--left == 0) timer.stop();
+                };
             case 6:
                 call(["5", "nothing"]);
                 call(["10", "2"]);
