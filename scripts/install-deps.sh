@@ -8,8 +8,8 @@ packages=(
     zlib1g-dev libssl-dev libcurl4-openssl-dev libtinyxml-dev libsimpleini-dev libzip-dev
     qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-websockets-dev libgl-dev
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth libxtst-dev nginx-light curl python3 zip unzip fonts-wqy-microhei
-    haxe xdotool imagemagick
+    xvfb xauth libxtst-dev libx11-dev libxcb1-dev trayer nginx-light curl python3 zip unzip
+    fonts-wqy-microhei haxe xdotool imagemagick
 )
 # The Flash player comes from npm; a machine with its own Node.js keeps it.
 if ! command -v npm >/dev/null 2>&1; then

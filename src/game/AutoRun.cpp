@@ -6,6 +6,7 @@
 #include "platform/AutostartEntry.h"
 #include "platform/ExecutablePath.h"
 #include "platform/IniValueFile.h"
+#include "platform/RegistryStore.h"
 #include "support/Log.h"
 
 namespace game {

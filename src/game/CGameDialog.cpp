@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #include "game/AutoRun.h"
@@ -26,6 +28,7 @@
 #include "game/GameMovieFile.h"
 #include "game/MovieLoading.h"
 #include "game/Relaunch.h"
+#include "platform/GlobalHotKey.h"
 #include "platform/MessageBox.h"
 #include "platform/WorkArea.h"
 #include "settings/LauncherConfig.h"
@@ -108,7 +111,10 @@ int CGameDialog::DoModal() {
     OnInitDialog();
     show();
     hoplib::Log(hoplib::LogLevelProgress, L"game window shown");
-    return exec();
+    // Not QDialog::exec: hiding the window to the notification area would end that loop.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::exit);
+    return loop.exec();
 }
 
 std::unique_ptr<CShockwaveFlash> CGameDialog::PreparePlayer(
@@ -125,6 +131,7 @@ std::unique_ptr<CShockwaveFlash> CGameDialog::PreparePlayer(
 bool CGameDialog::OnInitDialog() {
     const settings::LauncherSettings& settings = m_config.Settings();
     setGeometry(m_workArea);
+    RegisterHotKey();
     m_minTrack =
         MinimumTrackSize(QSize(settings.minGameWidth, settings.minGameHeight), m_workArea.size());
     setMinimumSize(m_minTrack);
@@ -133,6 +140,7 @@ bool CGameDialog::OnInitDialog() {
 
     QImage style;
     if (!m_config.LoadPackageImage("config/style.png", style)) {
+        hoplib::Log(hoplib::LogLevelError, L"game window set-up stops: no config/style.png");
         return false;
     }
     for (int i = 0; i < FramePieceCount; ++i) {
@@ -161,6 +169,9 @@ bool CGameDialog::OnInitDialog() {
 
     QImage logo;
     if (!m_config.LoadPackageImage("config/logo.png", logo)) {
+        // The game still plays, in a window that was never arranged and without its parameters.
+        hoplib::Log(hoplib::LogLevelError, L"game window set-up stops: no config/logo.png");
+        StartMovie(false);
         return false;
     }
     m_logo = new QLabel(this);
@@ -171,16 +182,18 @@ bool CGameDialog::OnInitDialog() {
     m_autoBoot = ReadAutoBoot(ConfigIniPath());
     m_initialized = true;
     MaximizeToWorkArea();
-    StartMovie();
+    StartMovie(true);
     return true;
 }
 
-void CGameDialog::StartMovie() {
+void CGameDialog::StartMovie(bool sendGameParams) {
     // A movie or call handed over while the player page still starts would go to its warm-up
     // movie.
-    auto start = [this] {
+    auto start = [this, sendGameParams] {
         LoadGameMovie();
-        CallMovie(*this, InitGameParams, m_setup.flashVars.c_str());
+        if (sendGameParams) {
+            CallMovie(*this, InitGameParams, m_setup.flashVars.c_str());
+        }
     };
     if (m_flash->IsPlayerReady()) {
         start();
@@ -269,10 +282,12 @@ void CGameDialog::ApplyWindowRect(const QRect& rect) {
 
 void CGameDialog::MaximizeToWorkArea() {
     ApplyWindowRect(m_states.MaximizeToWorkArea());
+    hoplib::Log(hoplib::LogLevelProgress, L"game window maximised");
 }
 
 void CGameDialog::RestoreNormal() {
     ApplyWindowRect(m_states.RestoreNormal());
+    hoplib::Log(hoplib::LogLevelProgress, L"game window restored");
 }
 
 void CGameDialog::EnterFullScreen() {
@@ -323,6 +338,7 @@ void CGameDialog::OnButton(int plan) {
             m_minimizedByButton = true;
             m_hiding.OnMinimizeButton();
             showMinimized();
+            hoplib::Log(hoplib::LogLevelProgress, L"game window minimised");
             break;
         case ButtonRole::HideToTray:
             ApplyHiding(m_hiding.OnHideButton());
@@ -339,32 +355,87 @@ void CGameDialog::ApplyHiding(WindowHiding::Step step) {
     switch (step) {
         case WindowHiding::Step::HideToTray:
             if (m_tray == nullptr) {
-                m_tray = new QSystemTrayIcon(windowIcon(), this);
+                // Stays in the notification area until the window goes, so that the same icon
+                // hides the window again.
+                // The window is the client: its icon's menu closing while it is hidden must not
+                // end the run.
+                QApplication::setQuitOnLastWindowClosed(false);
+                m_tray = new QSystemTrayIcon(TrayIconPicture(), this);
                 m_tray->setToolTip(
                     QString::fromStdWString(TrayToolTip(m_config.Settings().notityTitle)));
+                auto* menu = new QMenu(this);
+                menu->addAction(FromUtf8(m_config.Settings().notifyCloseTitle), this,
+                                [this] { ConfirmClose(true); });
+                m_tray->setContextMenu(menu);
                 connect(m_tray, &QSystemTrayIcon::activated, this,
                         [this](QSystemTrayIcon::ActivationReason reason) {
-                            if (reason == QSystemTrayIcon::Trigger ||
-                                reason == QSystemTrayIcon::DoubleClick) {
-                                ApplyHiding(m_hiding.OnTrayClick());
-                            }
+                            OnTrayNotify(static_cast<int>(reason));
                         });
             }
             m_tray->show();
             hide();
+            hoplib::Log(hoplib::LogLevelProgress, L"game window hidden to the notification area");
             break;
         case WindowHiding::Step::Minimize:
             showMinimized();
+            hoplib::Log(hoplib::LogLevelProgress, L"game window minimised");
             break;
         case WindowHiding::Step::Show:
-            if (m_tray != nullptr) {
-                m_tray->hide();
-            }
             showNormal();
+            raise();
             activateWindow();
+            hoplib::Log(hoplib::LogLevelProgress, L"game window shown again");
             break;
         case WindowHiding::Step::Nothing:
             break;
+    }
+}
+
+QIcon CGameDialog::TrayIconPicture() const {
+    // The client's own icon, else the square at the left of the package's logo (its emblem),
+    // else the title strip.
+    if (!QApplication::windowIcon().isNull()) {
+        return QApplication::windowIcon();
+    }
+    if (m_logo != nullptr && !m_logo->pixmap().isNull()) {
+        const QPixmap logo = m_logo->pixmap();
+        return QIcon(logo.copy(0, 0, std::min(logo.width(), logo.height()), logo.height()));
+    }
+    return QIcon(m_edgeBitmaps[TopPiece]);
+}
+
+void CGameDialog::RegisterHotKey() {
+    m_hotKey = new platform::GlobalHotKey(this);
+    if (!m_hotKey->Register(Qt::Key_Home)) {
+        hoplib::Log(hoplib::LogLevelProgress, L"the Home hot key is not available here");
+        return;
+    }
+    connect(m_hotKey, &platform::GlobalHotKey::Activated, this, &CGameDialog::OnHotKey);
+}
+
+void CGameDialog::OnHotKey() {
+    ApplyHiding(m_hiding.OnHotKey());
+}
+
+void CGameDialog::OnTrayNotify(int reason) {
+    // A left click or double click toggles the window; the right button opens the icon's menu.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+        ApplyHiding(m_hiding.OnTrayClick());
+    }
+}
+
+void CGameDialog::ConfirmClearCache() {
+    const settings::LauncherSettings& settings = m_config.Settings();
+    if (platform::ShowMessageBox(settings.clearFlashMsg, settings.clearFlashTitle,
+                                 ClosePromptFlags) == platform::MessageBoxAnswer::Ok) {
+        ClearUrlCache();
+    }
+}
+
+void CGameDialog::ClearUrlCache() {
+    if (m_flash != nullptr) {
+        m_flash->ClearHttpCache();
+        hoplib::Log(hoplib::LogLevelProgress, L"player cache cleared");
     }
 }
 
@@ -399,7 +470,7 @@ void CGameDialog::ShowButtonMenu() {
             m_autoBoot = ToggleAutoRun(m_autoBoot, CurrentAutoRunPlaces());
             break;
         case MenuCommand::ClearCache:
-            hoplib::Log(hoplib::LogLevelProgress, L"clearing the player cache is not offered yet");
+            ConfirmClearCache();
             break;
         case MenuCommand::None:
             break;
@@ -467,6 +538,7 @@ void CGameDialog::SendClientInfo() {
 void CGameDialog::StartTaskbarFlash() {
     if (m_hiding.OnFlashRequest() && m_flashTimer == 0) {
         m_flashTimer = startTimer(TaskbarFlashPeriodMs);
+        hoplib::Log(hoplib::LogLevelProgress, L"taskbar flash on");
     }
 }
 
@@ -591,6 +663,7 @@ void CGameDialog::changeEvent(QEvent* event) {
         if (m_flashTimer != 0) {
             killTimer(m_flashTimer);
             m_flashTimer = 0;
+            hoplib::Log(hoplib::LogLevelProgress, L"taskbar flash off");
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <array>
@@ -21,6 +22,10 @@
 
 class QLabel;
 class QSystemTrayIcon;
+
+namespace platform {
+class GlobalHotKey;
+}
 
 namespace settings {
 class LauncherConfig;
@@ -94,7 +99,7 @@ protected:
 private:
     bool OnInitDialog();
     bool LoadGameMovie();
-    void StartMovie();
+    void StartMovie(bool sendGameParams);
     void CreateButtons(const QImage& style);
     void ArrangeChildren();
     void ApplyWindowRect(const QRect& rect);
@@ -107,6 +112,12 @@ private:
     void ConfirmClose(bool stopMovieFirst);
     void OnFlashCall(const QString& request);
     void ApplyHiding(WindowHiding::Step step);
+    QIcon TrayIconPicture() const;
+    void RegisterHotKey();
+    void OnHotKey();
+    void OnTrayNotify(int reason);
+    void ConfirmClearCache();
+    void ClearUrlCache();
     void ApplyInput(const InputDecision& decision);
     int HitTest(QPoint global) const;
 
@@ -127,6 +138,7 @@ private:
     bool m_initialized = false;
     WindowHiding m_hiding;
     QSystemTrayIcon* m_tray = nullptr;
+    platform::GlobalHotKey* m_hotKey = nullptr;
     bool m_minimizedByButton = false;
     bool m_autoBoot = false;
     bool m_ending = false;

@@ -225,4 +225,10 @@ std::wstring CShockwaveFlash::CallFunction(const std::wstring& request) {
     return {};
 }
 
+void CShockwaveFlash::ClearHttpCache() {
+    if (m_profile != nullptr) {
+        m_profile->clearHttpCache();
+    }
+}
+
 }  // namespace game

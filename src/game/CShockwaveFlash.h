@@ -45,6 +45,8 @@ public:
     // movie's answer is not waited for: the result is always empty. A function the movie never
     // registered is not called.
     std::wstring CallFunction(const std::wstring& request);
+    // Forgets what the player's web engine cached from the web (the movie's own loads).
+    void ClearHttpCache();
     // The player has no local-file sandbox to lift; kept for the callers of the control.
     void DisableLocalSecurity() {}
 

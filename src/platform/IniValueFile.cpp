@@ -1,12 +1,12 @@
 #include "platform/IniValueFile.h"
 
 #include <SimpleIni.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
-
-#include "platform/XdgUserDirs.h"
 
 namespace platform {
 
@@ -16,17 +16,27 @@ namespace {
 
 bool LoadStore(const std::string& path, CSimpleIniA& store) {
     store.SetUnicode(true);
+    // "name=value" as the registry store and config.ini have always been written.
+    store.SetSpaces(false);
     std::error_code error;
-    if (!fs::exists(path, error)) {
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) {
         return true;
     }
-    return store.LoadFile(path.c_str()) >= 0;
+    // Read here rather than by SimpleIni, which sizes its buffer from whatever the path names (a
+    // folder reports an absurd size).
+    if (error || status.type() != fs::file_type::regular) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && store.LoadData(text) >= 0;
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text) {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << text;
@@ -49,6 +59,11 @@ bool SaveStore(const std::string& path, const CSimpleIniA& store) {
 }
 
 }  // namespace
+
+bool IniValueFile::Readable() const {
+    CSimpleIniA store;
+    return LoadStore(m_path, store);
+}
 
 std::optional<std::string> IniValueFile::Read(const std::string& section,
                                               const std::string& key) const {

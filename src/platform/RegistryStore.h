@@ -6,15 +6,19 @@
 
 namespace platform {
 
-// The INI file that stands in for the per-user registry: one section per key (the key path as the
-// section name), one "name=value" line per value. $XDG_CONFIG_HOME/launcher/registry.ini.
+// The INI file that stands in for the per-user registry: one section per key (the key path below
+// the user's hive as the section name), one value per entry.
+// $XDG_CONFIG_HOME/launcher/registry.ini.
 std::string RegistryStorePath();
+
+// The key of the programs started with the user's session.
+constexpr char CurrentUserRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // One key of the store, created when it is opened.
 class RegistryKey {
 public:
-    // Creates the store's folder and the key when missing; false when the store cannot be read
-    // or its folder cannot be made.
+    // Creates the store's folder when missing; false when the store cannot be read or its folder
+    // cannot be made.
     bool Create(const std::string& keyPath);
     // Writes the value under the key (the whole store is rewritten atomically); false on failure.
     bool SetDword(const std::string& name, uint32_t value);

@@ -7,6 +7,7 @@
 #include "game/ConfigIni.h"
 #include "platform/AutostartEntry.h"
 #include "platform/IniValueFile.h"
+#include "platform/RegistryStore.h"
 #include "testing/LogRecorder.h"
 
 using namespace game;
@@ -71,13 +72,13 @@ TEST_F(AutoRunTest, TogglingTwiceLeavesNothingBehind) {
 TEST_F(AutoRunTest, OtherStoreValuesStay) {
     platform::IniValueFile registry(store);
     ASSERT_TRUE(registry.Write(platform::CurrentUserRunKey, "other", "\"/opt/other\""));
-    ASSERT_TRUE(registry.Write("HKEY_CURRENT_USER\\Software\\Emulation", "Launcher", "102"));
+    ASSERT_TRUE(registry.Write("Software\\Emulation", "Launcher", "102"));
 
     ToggleAutoRun(ToggleAutoRun(false, places), places);
 
     EXPECT_EQ(registry.Read(platform::CurrentUserRunKey, "other"), "\"/opt/other\"");
     EXPECT_EQ(registry.Read(platform::CurrentUserRunKey, "神话"), std::nullopt);
-    EXPECT_EQ(registry.Read("HKEY_CURRENT_USER\\Software\\Emulation", "Launcher"), "102");
+    EXPECT_EQ(registry.Read("Software\\Emulation", "Launcher"), "102");
 }
 
 TEST_F(AutoRunTest, TheFlagFollowsTheChoiceWhenAPlaceCannotBeWritten) {
@@ -111,17 +112,6 @@ TEST(DesktopExecLine, QuotesWhatAShellOrTheLauncherWouldReadOtherwise) {
     EXPECT_NE(
         ReadText(platform::AutostartEntryPath(folder.Path(), "x")).find("Exec=\"/p/a\\\\\\\\b\"\n"),
         std::string::npos);
-}
-
-TEST(IniValueFile, AFailedWriteKeepsTheOldFile) {
-    TempFolder folder;
-    platform::IniValueFile file(folder / "config.ini");
-    ASSERT_TRUE(file.Write("Setup", "AutoBoot", "1"));
-    const std::string before = ReadText(file.Path());
-    fs::create_directory(file.Path() + ".tmp");  // the temporary file cannot be made
-    EXPECT_FALSE(file.Write("Setup", "AutoBoot", "0"));
-    EXPECT_EQ(ReadText(file.Path()), before);
-    EXPECT_EQ(file.Read("Setup", "AutoBoot"), "1");
 }
 
 }  // namespace

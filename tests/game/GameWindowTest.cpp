@@ -4,14 +4,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ClientSandbox.h"
 #include "FakeKeyboard.h"
 #include "XScreen.h"
 #include "launcher/FakePointer.h"
+#include "testing/ChildProcess.h"
 
 namespace {
 
@@ -26,6 +30,67 @@ void SaveShot(const std::string& name) {
     }
 }
 
+int CountOf(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Waits until the file holds the text at least count times.
+bool WaitForCount(const fs::path& path, const std::string& text, int count, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (CountOf(ReadFile(path), text) < count) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The process ids of every client that logged its start, in order.
+std::vector<pid_t> StartedClients(const std::string& log) {
+    std::vector<pid_t> pids;
+    const std::regex start("start pid ([0-9]+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), start);
+         it != std::sregex_iterator(); ++it) {
+        pids.push_back(static_cast<pid_t>(std::stol((*it)[1].str())));
+    }
+    return pids;
+}
+
+// A relaunched client runs in a session of its own, web engine processes included.
+void EndRelaunchedClients(const std::vector<pid_t>& pids) {
+    for (size_t i = 1; i < pids.size(); ++i) {
+        const pid_t group = getpgid(pids[i]);
+        if (group > 0 && group != getpgrp()) {
+            kill(-group, SIGKILL);
+        }
+    }
+}
+
+// The screen point inside a skin button of the demo package, by its x setting (negative: from
+// the right edge), for the window maximised over a bare X server's screen or restored to the
+// smallest game size centred on it (right frame piece 6 pixels wide).
+QPoint MaximisedButton(int screenWidth, int x) {
+    return QPoint(screenWidth + x + 10, 7 + 10);
+}
+QPoint RestoredButton(int screenWidth, int screenHeight, int x) {
+    const QPoint origin((screenWidth - 1024) / 2, (screenHeight - 720) / 2);
+    return origin + QPoint(1024 + x - 6 + 10, 7 + 10);
+}
+
+// The demo package's buttons by their x setting.
+constexpr int CloseButtonX = -34;
+constexpr int MaximiseRestoreButtonX = -64;
+constexpr int MinimiseButtonX = -94;
+constexpr int HideButtonX = -124;
+constexpr int MenuButtonX = -154;
+constexpr int ReplaceableLinkButtonX = -388;
+constexpr int HiddenLinkButtonX = -464;
+
 // The packaged client against the update test server, with the game window's test movie as the
 // published game movie.
 class GameWindowTest : public ::testing::Test {
@@ -36,7 +101,20 @@ protected:
         }
         PublishContent(ServerRoot(), ReadFile(LAUNCHER_TEST_MOVIE_DIR "/GameWindowMovie.swf"));
         ASSERT_GT(m_server.Port(), 0);
-        m_sandbox.Pack(Client(), {{"firstUrl", "x"}, {"connectPort", std::to_string(FreePort())}});
+        m_sandbox.Pack(Client(), {{"firstUrl", "x"},
+                                  {"connectPort", std::to_string(FreePort())},
+                                  {"ipEchoUrl", m_server.Url("/ip")}});
+    }
+
+    // Packs the client again without this picture of the package.
+    void PackWithout(const std::string& entry) {
+        fs::remove(m_sandbox.Root() / "package" / entry);
+        fs::remove(Client());
+        ASSERT_EQ(RunTool({testsupport::BinPath("launcher-pack"), testsupport::BinPath("Launcher"),
+                           (m_sandbox.Root() / "package").string(), "-o", Client().string()},
+                          m_sandbox.Root() / "repack.out"),
+                  0)
+            << ReadFile(m_sandbox.Root() / "repack.out");
     }
 
     fs::path ServerRoot() const { return m_sandbox.Root() / "server"; }
@@ -104,6 +182,190 @@ TEST_F(GameWindowTest, CloseButtonAsksAndCancelKeepsPlaying) {
     EXPECT_FALSE(client->Wait(1000).has_value());
     const std::string log = ReadFile(Log());
     EXPECT_EQ(log.find("start pid ", log.find("start pid ") + 1), std::string::npos) << log;
+    client->Kill();
+}
+
+// One start: the commands that keep the game running, the events, the window's buttons, the Home
+// hot key, the menu's cache clearing, and at last the close prompt answered OK.
+TEST_F(GameWindowTest, CommandsEventsButtonsAndHotKeyActOnTheWindow) {
+    FakePointer pointer;
+    if (!pointer.Usable()) {
+        GTEST_SKIP() << "no XTEST";
+    }
+    const auto [screenWidth, screenHeight] = XScreenSize();
+    ASSERT_GT(screenHeight, 0);
+    auto client = Start();
+    ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << ReadFile(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The right button anywhere over the game reaches the movie with its screen point.
+    pointer.RightClickAt(QPoint(640, 500));
+    EXPECT_TRUE(WaitForText(Log(), "-event 2:640,500", 20000)) << ReadFile(Log());
+    EXPECT_TRUE(WaitForText(Log(), "-event 3:640,500", 20000)) << ReadFile(Log());
+
+    // Each function key makes the movie send one command (see GameWindowMovie.hx).
+    const struct {
+        const char* key;
+        const char* effect;
+    } commands[] = {
+        {"F3", "-event 5:"},                               // 7: client information
+        {"F1", "movie command 4 with 2 values"},           // 4: new link of the type-12 button
+        {"F2", "movie command 8 with 2 values"},           // 8: type-13 button revealed
+        {"F7", "title now 演示在线-quiet commands done"},  // 5, 10 with 2, 4 without address
+        {"F4", "game window full screen"},                 // 10 with 5
+        {"F5", "game window leaves full screen"},          // 10 with 4
+    };
+    for (const auto& command : commands) {
+        ASSERT_TRUE(TypeKey(command.key));
+        EXPECT_TRUE(WaitForText(Log(), command.effect, 20000)) << command.key << ReadFile(Log());
+    }
+    const std::string log = ReadFile(Log());
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("-event 5:[0-9a-f]{2}(-[0-9a-f]{2}){5},127\\.0\\.0\\.1,demo\n")))
+        << log;
+    EXPECT_EQ(CountOf(log, "game window full screen"), 1) << log;
+
+    // The links the movie set open with their buttons.
+    pointer.ClickAt(MaximisedButton(screenWidth, ReplaceableLinkButtonX));
+    EXPECT_TRUE(WaitForText(Err(), "open\thttp://127.0.0.1:1/changed-link\n", 20000))
+        << ReadFile(Err());
+    pointer.ClickAt(MaximisedButton(screenWidth, HiddenLinkButtonX));
+    EXPECT_TRUE(WaitForText(Err(), "open\thttp://127.0.0.1:1/revealed-link\n", 20000))
+        << ReadFile(Err());
+
+    // Restore and maximise.
+    pointer.ClickAt(MaximisedButton(screenWidth, MaximiseRestoreButtonX));
+    EXPECT_TRUE(WaitForText(Log(), "game window restored", 20000)) << ReadFile(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    SaveShot("game-restored");
+    pointer.ClickAt(RestoredButton(screenWidth, screenHeight, MaximiseRestoreButtonX));
+    EXPECT_TRUE(WaitForCount(Log(), "game window maximised", 2, 20000)) << ReadFile(Log());
+
+    // Minimised with its button, the movie may flash the taskbar button (after F6 it asks once a
+    // second); the Home key hides the window (a bare X server has no notification area: it is
+    // minimised), and brings it back, which ends the flash.
+    ASSERT_TRUE(TypeKey("F6"));
+    EXPECT_TRUE(WaitForText(Log(), "-event 6:5", 20000)) << ReadFile(Log());
+    pointer.ClickAt(MaximisedButton(screenWidth, MinimiseButtonX));
+    EXPECT_TRUE(WaitForText(Log(), "game window minimised", 20000)) << ReadFile(Log());
+    EXPECT_TRUE(WaitForText(Log(), "taskbar flash on", 20000)) << ReadFile(Log());
+    ASSERT_TRUE(TypeKey("Home"));
+    EXPECT_TRUE(WaitForText(Log(), "no notification area", 20000)) << ReadFile(Log());
+    ASSERT_TRUE(TypeKey("Home"));
+    EXPECT_TRUE(WaitForText(Log(), "game window shown again", 20000)) << ReadFile(Log());
+    EXPECT_TRUE(WaitForText(Log(), "taskbar flash off", 20000)) << ReadFile(Log());
+
+    // The hide button does what the Home key does.
+    pointer.ClickAt(MaximisedButton(screenWidth, HideButtonX));
+    EXPECT_TRUE(WaitForCount(Log(), "no notification area", 2, 20000)) << ReadFile(Log());
+    ASSERT_TRUE(TypeKey("Home"));
+    EXPECT_TRUE(WaitForCount(Log(), "game window shown again", 2, 20000)) << ReadFile(Log());
+
+    // The menu's second item asks before it clears the player's cache.
+    pointer.ClickAt(MaximisedButton(screenWidth, MenuButtonX));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(TypeKey("Down"));
+    ASSERT_TRUE(TypeKey("Down"));
+    ASSERT_TRUE(TypeKey("Return"));
+    EXPECT_TRUE(
+        WaitForText(Err(), "清除缓存\t确定要清除游戏缓存吗？清除后需要重新下载游戏资源。\n", 20000))
+        << ReadFile(Err());
+    EXPECT_TRUE(WaitForText(Log(), "player cache cleared", 20000)) << ReadFile(Log());
+
+    // The close prompt answered OK starts a new client and ends this one.
+    pointer.ClickAt(MaximisedButton(screenWidth, CloseButtonX));
+    EXPECT_TRUE(WaitForText(Err(), "演示在线\t确定要退出游戏吗？\n", 20000)) << ReadFile(Err());
+    EXPECT_EQ(client->Wait(30000), 0);
+    EXPECT_TRUE(WaitForCount(Log(), "start pid ", 2, 20000)) << ReadFile(Log());
+    EndRelaunchedClients(StartedClients(ReadFile(Log())));
+}
+
+// The movie's commands that end the game, each in a start of its own.
+TEST_F(GameWindowTest, EndingCommandsEndTheClientAndRelaunchWhenTheyAsk) {
+    const struct {
+        const char* key;
+        const char* command;
+        bool relaunch;
+    } cases[] = {
+        {"F11", "movie command 1 with 1 values", false},
+        {"F12", "movie command 2 with 1 values", true},
+        {"F9", "movie command 10 with 2 values", true},
+        {"F10", "movie command 10 with 2 values", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(Log());
+        auto client = Start();
+        ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << c.key << ReadFile(Log());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(TypeKey(c.key));
+        EXPECT_EQ(client->Wait(30000), 0) << c.key << ReadFile(Log());
+        EXPECT_NE(ReadFile(Log()).find(c.command), std::string::npos) << c.key;
+        if (c.relaunch) {
+            EXPECT_TRUE(WaitForCount(Log(), "start pid ", 2, 20000)) << c.key << ReadFile(Log());
+        }
+        // A relaunched client logs its start at once; nothing else may start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<pid_t> started = StartedClients(ReadFile(Log()));
+        EXPECT_EQ(started.size(), c.relaunch ? 2u : 1u) << c.key << ReadFile(Log());
+        EndRelaunchedClients(started);
+        EXPECT_EQ(MessageLines(ReadFile(Err())), "") << c.key;
+    }
+}
+
+TEST_F(GameWindowTest, WithoutItsLogoTheGamePlaysInAnUnarrangedWindowWithoutParameters) {
+    PackWithout("config/logo.png");
+    auto client = Start();
+    ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << ReadFile(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    const std::string log = ReadFile(Log());
+    EXPECT_NE(log.find("game window set-up stops: no config/logo.png"), std::string::npos) << log;
+    EXPECT_EQ(log.find("-params"), std::string::npos) << log;
+    EXPECT_EQ(log.find("game window maximised"), std::string::npos) << log;
+    EXPECT_NE(ReadFile(Err()).find("读取图片失败"), std::string::npos) << ReadFile(Err());
+    SaveShot("game-without-logo");
+    client->Kill();
+}
+
+// A desktop with a notification area: trayer, a stand-alone panel, 48 x 48 pixels at the screen's
+// bottom left corner, holds the icon.
+TEST_F(GameWindowTest, HiddenToTheNotificationAreaItsIconShowsTheWindowAndOffersTheClosePrompt) {
+    FakePointer pointer;
+    if (!pointer.Usable() || !fs::exists("/usr/bin/trayer")) {
+        GTEST_SKIP() << "no XTEST or no trayer";
+    }
+    const auto [screenWidth, screenHeight] = XScreenSize();
+    ASSERT_GT(screenHeight, 0);
+    testsupport::ChildProcess panel(
+        "/usr/bin/trayer",
+        {"--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "48",
+         "--heighttype", "pixel", "--height", "48", "--expand", "false"});
+    ASSERT_TRUE(panel.Started());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    auto client = Start("LAUNCHER_MESSAGEBOX_ANSWER=cancel");
+    ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << ReadFile(Log());
+    const QPoint icon(12, screenHeight - 24);
+
+    pointer.ClickAt(MaximisedButton(screenWidth, HideButtonX));
+    EXPECT_TRUE(WaitForText(Log(), "game window hidden to the notification area", 20000))
+        << ReadFile(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    SaveShot("game-hidden-to-tray");
+    pointer.ClickAt(icon);
+    EXPECT_TRUE(WaitForText(Log(), "game window shown again", 20000)) << ReadFile(Log());
+
+    // The Home key hides it again; the icon's menu holds the close prompt, answered Cancel.
+    ASSERT_TRUE(TypeKey("Home"));
+    EXPECT_TRUE(WaitForCount(Log(), "game window hidden to the notification area", 2, 20000))
+        << ReadFile(Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pointer.RightClickAt(icon);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    SaveShot("game-tray-menu");
+    ASSERT_TRUE(TypeKey("Down"));
+    ASSERT_TRUE(TypeKey("Return"));
+    EXPECT_TRUE(WaitForText(Err(), "演示在线\t确定要退出游戏吗？\n", 20000)) << ReadFile(Err());
+    EXPECT_FALSE(client->Wait(1000).has_value()) << ReadFile(Log());
+    EXPECT_EQ(ReadFile(Log()).find("no notification area"), std::string::npos);
     client->Kill();
 }
 

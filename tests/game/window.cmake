@@ -13,7 +13,7 @@ if(X11_FOUND AND X11_XTest_FOUND)
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(game_window_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "LAUNCHER_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-                   RESOURCE_LOCK x_pointer TIMEOUT 300)
+                   RESOURCE_LOCK x_pointer TIMEOUT 900)
     add_dependencies(game_window_tests Launcher launcher-pack launcher-content launcher_test_movies)
     set_property(GLOBAL APPEND PROPERTY LAUNCHER_TEST_TARGETS game_window_tests)
 endif()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/DesktopEntry.h"
+#include "platform/IniValueFile.h"
 #include "platform/RegistryStore.h"
 #include "platform/UrlOpener.h"
 #include "platform/XdgFolders.h"
@@ -76,6 +77,39 @@ TEST_F(TempHome, RegistryStoreKeepsOtherKeysAndReplacesValues) {
     EXPECT_EQ(second.GetDword("client"), 1u);
     EXPECT_EQ(first.GetDword("other"), std::nullopt);
     EXPECT_EQ(platform::RegistryStorePath(), (m_root / "config/launcher/registry.ini").string());
+
+    // One file, one format: text values of the same store (the Run key) and the numbers above
+    // read and write each other's entries.
+    platform::IniValueFile store(platform::RegistryStorePath());
+    ASSERT_TRUE(store.Write(platform::CurrentUserRunKey, "神话", "\"/opt/My Game/神话\" /autorun"));
+    EXPECT_EQ(store.Read("Software\\A", "client"), "10001");
+    ASSERT_TRUE(store.Write("Software\\B", "client", "7"));
+    EXPECT_EQ(second.GetDword("client"), 7u);
+    ASSERT_TRUE(first.SetDword("client", 9000));
+    EXPECT_EQ(store.Read(platform::CurrentUserRunKey, "神话"), "\"/opt/My Game/神话\" /autorun");
+    std::ifstream file(platform::RegistryStorePath());
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(text.find("[Software\\A]\nclient=9000\n"), std::string::npos) << text;
+}
+
+TEST_F(TempHome, RegistryStoreThatCannotBeReadOpensNoKey) {
+    fs::create_directories(m_root / "config/launcher/registry.ini");  // a folder, not a file
+    platform::RegistryKey key;
+    EXPECT_FALSE(key.Create("Software\\A"));
+    EXPECT_FALSE(key.SetDword("client", 1));
+}
+
+TEST_F(TempHome, IniValueFileFailedWriteKeepsTheOldFile) {
+    platform::IniValueFile file((m_root / "config.ini").string());
+    ASSERT_TRUE(file.Write("Setup", "AutoBoot", "1"));
+    std::ifstream before(file.Path());
+    const std::string text((std::istreambuf_iterator<char>(before)), {});
+    // The temporary file cannot be made.
+    fs::create_directory(file.Path() + ".tmp" + std::to_string(getpid()));
+    EXPECT_FALSE(file.Write("Setup", "AutoBoot", "0"));
+    std::ifstream after(file.Path());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), text);
+    EXPECT_EQ(file.Read("Setup", "AutoBoot"), "1");
 }
 
 TEST_F(TempHome, DesktopFolderComesFromUserDirs) {
