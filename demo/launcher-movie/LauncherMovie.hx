@@ -15,7 +15,8 @@ import flash.text.TextFormat;
 // The demo's Flash launcher: a free-shaped card in the middle of a white stage (white is
 // see-through on the player's desktop). Its buttons call the client: "!1" to "!4" open the
 // package's links 1 to 4, "end" hands over to the launcher window, "minimal" minimises and "quit"
-// quits. The stage is not scaled, so the card keeps its size on every screen.
+// quits. The stage is not scaled, so the card keeps its size on every screen. The artwork uses no
+// pure white: it would be see-through too.
 class LauncherMovie {
     static inline var CardWidth = 640;
     static inline var CardHeight = 400;
@@ -96,7 +97,7 @@ class LauncherMovie {
         }
 
         // English texts: the player brings no Chinese font of its own.
-        var title = label("DEMO ONLINE", 40, 0xffffff, true);
+        var title = label("DEMO ONLINE", 40, 0xf4f8ff, true);
         title.x = (CardWidth - title.width) / 2;
         title.y = 64;
         card.addChild(title);
@@ -108,10 +109,10 @@ class LauncherMovie {
         button("PLAY", 200, 170, 240, 64, 0xf2b632, 0x3a2400, "end");
         var links = ["HOME", "RECHARGE", "FORUM", "SUPPORT"];
         for (i in 0...links.length) {
-            button(links[i], 40 + i * 145, 270, 125, 44, 0x2d6cc0, 0xffffff, "!" + (i + 1));
+            button(links[i], 40 + i * 145, 270, 125, 44, 0x2d6cc0, 0xf4f8ff, "!" + (i + 1));
         }
-        button("-", CardWidth - 92, 16, 34, 30, 0x2d6cc0, 0xffffff, "minimal");
-        button("x", CardWidth - 50, 16, 34, 30, 0xc0392b, 0xffffff, "quit");
+        button("-", CardWidth - 92, 16, 34, 30, 0x2d6cc0, 0xf4f8ff, "minimal");
+        button("x", CardWidth - 50, 16, 34, 30, 0xc0392b, 0xf4f8ff, "quit");
         var hint = label("White is see-through: the desktop below stays clickable", 14, 0x9fb6d9, false);
         hint.x = (CardWidth - hint.width) / 2;
         hint.y = CardHeight - 40;
