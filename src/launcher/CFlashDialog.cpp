@@ -1,10 +1,14 @@
 #include "launcher/CFlashDialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <cstdio>
 
 #include "game/CShockwaveFlash.h"
 #include "game/MovieLoading.h"
@@ -67,6 +71,14 @@ bool CFlashDialog::OnInitDialog() {
         // Until the movie paints, the player page shows nothing of its own.
         m_shownRegion = NothingShown;
         setMask(m_shownRegion);
+        if (auto* view = m_flash->findChild<QWebEngineView*>()) {
+            // The page around the movie is white as well, so it is see-through too.
+            connect(view->page(), &QWebEnginePage::loadFinished, view, [view] {
+                view->page()->runJavaScript(
+                    "document.documentElement.style.background = '#fff';"
+                    "document.body.style.background = '#fff';");
+            });
+        }
         game::LoadPackageMovie(m_flash.get(), MovieEntry, m_config);
         m_flash->setGeometry(rect());
     } else {

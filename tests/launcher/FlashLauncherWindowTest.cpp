@@ -315,6 +315,7 @@ TEST_F(FlashLauncherTest, DemoMovieOverTheDesktop) {
         << Log();
     WaitUntil([] { return false; }, 1000);
     Screenshot("flash-launcher-demo");
+    EXPECT_FALSE(Near(ScreenPixel(cardPoint), Desktop::Background));
     EXPECT_TRUE(Near(ScreenPixel({20, 20}), Desktop::Background));
     EXPECT_TRUE(ClickReachesDesktop({20, 20}));
     EXPECT_TRUE(ClientRunning());
