@@ -1,14 +1,12 @@
 #include "launcher/CFlashDialog.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <cstdio>
 
 #include "game/CShockwaveFlash.h"
 #include "game/MovieLoading.h"
