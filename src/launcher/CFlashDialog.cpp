@@ -22,6 +22,19 @@ namespace {
 // A shape that shows nothing: an empty region would mean "no shape at all" to the window system.
 const QRegion NothingShown(-1, -1, 1, 1);
 
+bool IsMouseEvent(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 CFlashDialog::CFlashDialog(const settings::LauncherConfig& config,
@@ -190,10 +203,12 @@ bool CFlashDialog::FilterMouse(QEvent& event) {
 }
 
 bool CFlashDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (!IsOwnWidget(watched)) {
+    // The type first: the web engine's own objects (built without run-time type information) get
+    // events too, and only mouse events concern the launcher.
+    if (!IsMouseEvent(event->type()) || !IsOwnWidget(watched)) {
         return false;
     }
-    if (dynamic_cast<QMouseEvent*>(event) != nullptr && m_unchangedRefreshes >= ColorKeyIdleAfter) {
+    if (m_unchangedRefreshes >= ColorKeyIdleAfter) {
         // The movie may answer the mouse: follow it closely again.
         m_unchangedRefreshes = 0;
         m_colorKeyTimer.setInterval(ColorKeyRefreshMs);
