@@ -169,8 +169,12 @@ protected:
                           m_sandbox.Root() / "pack.out"),
                   0)
             << ReadFile(m_sandbox.Root() / "pack.out");
-        m_client = std::make_unique<ClientProcess>(client, std::vector<std::string>{},
-                                                   m_sandbox.Environment(true), ErrPath());
+        std::vector<std::string> environment = m_sandbox.Environment(true);
+        // In a sanitizer build the web engine's own leaks at exit would replace the client's
+        // exit code, which these tests read.
+        environment.push_back("ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0");
+        m_client = std::make_unique<ClientProcess>(client, std::vector<std::string>{}, environment,
+                                                   ErrPath());
         ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "Flash launcher shown")) << Err();
     }
 
@@ -328,6 +332,10 @@ int main(int argc, char** argv) {
     // Without a display the tests skip themselves.
     if (std::getenv("DISPLAY") == nullptr) {
         return RUN_ALL_TESTS();
+    }
+    // No session bus in test runs: the X platform's probe for one leaks inside libdbus.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
