@@ -69,6 +69,19 @@ if [[ ${DEMO_SELF_UPDATE:-0} == 1 ]]; then
     export DEMO_VERSION=1.1
 fi
 
+# DEMO_FLASH_LAUNCHER=1: the Flash launcher variant. The package gets the demo launcher movie
+# (demo/launcher-movie, compiled at build time) as config/launcher.swf and BoPlaySwf=1, so the
+# client opens with the full-screen launcher movie; its "PLAY" button hands over to the launcher
+# window.
+if [[ ${DEMO_FLASH_LAUNCHER:-0} == 1 ]]; then
+    cmake --build build -j"$(nproc)" --target demo_launcher_movie
+    rm -rf "$work/package-flash"
+    cp -r "$package" "$work/package-flash"
+    cp build/demo-movie/launcher.swf "$work/package-flash/config/launcher.swf"
+    sed -i 's/^BoPlaySwf=0$/BoPlaySwf=1/' "$work/package-flash/config/cg.txt"
+    package=$work/package-flash
+fi
+
 demo/servers/servers.sh start "$work/servers" "$port" build/bin
 trap 'demo/servers/servers.sh stop "$work/servers"' EXIT
 

@@ -14,6 +14,7 @@
 #include "game/CGameDialog.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpResponse.h"
+#include "launcher/CFlashDialog.h"
 #include "launcher/CLauncherTranslucentDlg.h"
 #include "platform/BrowserEngine.h"
 #include "platform/ExecutablePath.h"
@@ -181,8 +182,9 @@ int LauncherApp::RunLauncherWindow() {
                 m_config.Settings().BoPlaySwf ? L"Flash launcher" : L"translucent launcher",
                 m_startHidden ? 1 : 0);
     if (m_config.Settings().BoPlaySwf) {
-        hoplib::Log(hoplib::LogLevelProgress,
-                    L"the Flash launcher is not available yet; showing the translucent launcher");
+        launcher::CFlashDialog flashLauncher(m_config,
+                                             [this] { return ShowTranslucentLauncher(); });
+        return flashLauncher.DoModal();
     }
     return ShowTranslucentLauncher();
 }
