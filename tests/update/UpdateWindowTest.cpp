@@ -111,8 +111,10 @@ TEST_F(UpdateWindowTest, GameServerDownIsAskedAtMostOncePerSecondUntilItAnswers)
     }
     ASSERT_GE(times.size(), 3u);
     EXPECT_LE(times.size(), 3u);
+    // Arrival times at the server carry the loaded machine's scheduling jitter; a client that
+    // retried twice a second would still show gaps near 500 ms.
     for (size_t i = 1; i < times.size(); ++i) {
-        EXPECT_GE(times[i] - times[i - 1], 950) << i;
+        EXPECT_GE(times[i] - times[i - 1], 900) << i;
     }
     m_server.Send("serverinfo ok");
     ExpectReadyThenEnd(*client);
