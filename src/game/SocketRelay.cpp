@@ -43,8 +43,17 @@ void Join(QWebSocket* web, QTcpSocket* tcp) {
         tcp->write(*early);
         early->clear();
     });
-    QObject::connect(tcp, &QTcpSocket::readyRead, web,
-                     [web, tcp] { web->sendBinaryMessage(tcp->readAll()); });
+    // Back-pressure towards the TCP peer: while the page has not taken what was sent, the bytes
+    // stay in the kernel and the peer's writes wait, instead of piling up in this process.
+    tcp->setReadBufferSize(RelayQueueLimitBytes);
+    const auto pump = [web, tcp] {
+        const qint64 room = RelayQueueLimitBytes - web->bytesToWrite();
+        if (room > 0 && tcp->bytesAvailable() > 0) {
+            web->sendBinaryMessage(tcp->read(room));
+        }
+    };
+    QObject::connect(tcp, &QTcpSocket::readyRead, web, pump);
+    QObject::connect(web, &QWebSocket::bytesWritten, tcp, pump);
     QObject::connect(tcp, &QTcpSocket::disconnected, web, [web, tcp] {
         if (tcp->bytesAvailable() > 0) {
             web->sendBinaryMessage(tcp->readAll());
