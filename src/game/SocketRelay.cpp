@@ -60,7 +60,14 @@ void Join(QWebSocket* web, QTcpSocket* tcp) {
         }
         web->close();
     });
-    QObject::connect(tcp, &QTcpSocket::errorOccurred, web, [web] { web->close(); });
+    // A peer that closed normally still has bytes here for the page: disconnected sends them
+    // first and then closes the page's side.
+    QObject::connect(tcp, &QTcpSocket::errorOccurred, web,
+                     [web](QAbstractSocket::SocketError error) {
+                         if (error != QAbstractSocket::RemoteHostClosedError) {
+                             web->close();
+                         }
+                     });
     QObject::connect(tcp, &QTcpSocket::errorOccurred, tcp, &QObject::deleteLater);
     QObject::connect(web, &QWebSocket::disconnected, tcp, [tcp] { tcp->disconnectFromHost(); });
     QObject::connect(web, &QWebSocket::disconnected, web, &QObject::deleteLater);

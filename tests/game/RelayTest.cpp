@@ -113,17 +113,20 @@ TEST_F(RelayTest, RefusesForeignOriginsHostsPortsAndPaths) {
 namespace {
 
 constexpr size_t FloodBytes = 64u << 20;
+// Read slowly to its end, so that the relay still holds bytes for the page when the peer's close
+// arrives.
+constexpr size_t SlowFloodBytes = 8u << 20;
 constexpr size_t SmallSocketBufferBytes = 64u << 10;
 
 uint8_t FloodByte(size_t at) {
     return static_cast<uint8_t>(at % 251);
 }
 
-// Writes FloodBytes of a known pattern to its one peer as fast as the peer takes them, from its
+// Writes bytes of a known pattern to its one peer as fast as the peer takes them, from its
 // own thread, with a small send buffer so that what it has sent is close to what left the kernel.
 class FloodServer {
 public:
-    FloodServer() {
+    explicit FloodServer(size_t total) : m_total(total) {
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -141,8 +144,8 @@ public:
             const int small = SmallSocketBufferBytes;
             setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
             std::vector<uint8_t> chunk(16384);
-            while (m_sent < FloodBytes) {
-                const size_t count = std::min(chunk.size(), FloodBytes - m_sent);
+            while (m_sent < m_total) {
+                const size_t count = std::min(chunk.size(), m_total - m_sent);
                 for (size_t i = 0; i < count; ++i) {
                     chunk[i] = FloodByte(m_sent + i);
                 }
@@ -164,6 +167,7 @@ public:
     size_t Sent() const { return m_sent; }
 
 private:
+    size_t m_total;
     int m_listener = -1;
     uint16_t m_port = 0;
     std::atomic<size_t> m_sent{0};
@@ -193,10 +197,10 @@ public:
     }
     ~RawWebSocket() { close(m_fd); }
 
-    // Reads what is there and unpacks whole frames; false once the peer has closed.
-    bool Read() {
-        char buffer[65536];
-        for (int reads = 0; reads < 16; ++reads) {
+    // Reads some of what is there and unpacks whole frames; false once the peer has closed.
+    bool Read(int maxReads = 16) {
+        char buffer[16384];
+        for (int reads = 0; reads < maxReads; ++reads) {
             const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
             if (n == 0) {
                 m_peerClosed = true;
@@ -265,26 +269,34 @@ private:
 
 }  // namespace
 
-TEST_F(RelayTest, APageThatDoesNotReadHoldsBackTheTcpPeer) {
-    FloodServer flood;
-    relay.AllowPort(flood.Port());
-    RawWebSocket page(relay.Port(), QUrl(relay.ProxyAddress("127.0.0.1", flood.Port())));
-    ASSERT_TRUE(WaitFor([&] {
-        page.Read();
-        return page.Upgraded() && !page.Payload().empty();
-    }));
-    // The page stops reading: the relay's queue, its socket buffers and the kernel's are all
-    // that may leave the peer meanwhile.
-    WaitFor([] { return false; }, 1500);
-    EXPECT_LT(flood.Sent(), FloodBytes / 4) << "sent while the page did not read";
-    std::printf("[relay] %zu bytes left the peer while the page did not read\n", flood.Sent());
+TEST_F(RelayTest, APageThatDoesNotReadHoldsBackTheTcpPeerAndLosesNothing) {
+    for (const size_t total : {FloodBytes, SlowFloodBytes}) {
+        SCOPED_TRACE(total);
+        FloodServer flood(total);
+        relay.AllowPort(flood.Port());
+        RawWebSocket page(relay.Port(), QUrl(relay.ProxyAddress("127.0.0.1", flood.Port())));
+        ASSERT_TRUE(WaitFor([&] {
+            page.Read();
+            return page.Upgraded() && !page.Payload().empty();
+        }));
+        // The page stops reading: the relay's queue, its socket buffers and the kernel's are all
+        // that may leave the peer meanwhile.
+        WaitFor([] { return false; }, 1500);
+        if (total == FloodBytes) {
+            EXPECT_LT(flood.Sent(), FloodBytes / 4) << "sent while the page did not read";
+            std::printf("[relay] %zu bytes left the peer while the page did not read\n",
+                        flood.Sent());
+        }
 
-    // Once it reads again, every byte arrives in order and the close follows.
-    EXPECT_TRUE(WaitFor([&] { return !page.Read(); }, 60000));
-    ASSERT_EQ(page.Payload().size(), FloodBytes);
-    for (size_t i = 0; i < FloodBytes; ++i) {
-        if (page.Payload()[i] != FloodByte(i)) {
-            FAIL() << "byte " << i;
+        // Once it reads again (slowly for the second flood, so that the relay's queue is full when
+        // the peer's close arrives), every byte arrives in order and the close follows.
+        const int reads = total == FloodBytes ? 64 : 1;
+        EXPECT_TRUE(WaitFor([&] { return !page.Read(reads); }, 60000));
+        ASSERT_EQ(page.Payload().size(), total);
+        for (size_t i = 0; i < total; ++i) {
+            if (page.Payload()[i] != FloodByte(i)) {
+                FAIL() << "byte " << i;
+            }
         }
     }
 }
