@@ -174,6 +174,9 @@ void ServerInfoSeeds(SeedWriter& out) {
         "<asynUrl> a  b </asynUrl></root>");
     out.Add("<root><root><flashVars>1</flashVars></root><cdnUrl/><asynUrl/></root>");
     out.Add("not xml at all");
+    // Found by this harness: UTF-8 lead bytes up to the end made the parser read past the text.
+    out.Add("<root><flashVars>a</flashVars><cdnUrl>" + std::string(13, '\xd5') +
+            "\xd7\xd5\xd5\xd5$" + std::string(8, '\xd5') + "o" + std::string(5, '\xd5'));
 }
 
 // The requests of the bridge's tests, as UTF-8 (first byte even).

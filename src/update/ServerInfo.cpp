@@ -6,6 +6,9 @@ namespace update {
 
 namespace {
 
+// The longest step the parser takes over a UTF-8 sequence.
+constexpr size_t ParserOverrunPaddingBytes = 4;
+
 // The element's text, empty for an element without text; false when the element is missing.
 bool ChildText(const TiXmlElement* root, const char* name, std::string& text) {
     const TiXmlElement* child = root->FirstChildElement(name);
@@ -30,11 +33,15 @@ size_t StartTagCount(std::string_view text) {
 }  // namespace
 
 ServerInfoResult ParseServerInfo(std::string_view body, ServerInfo& info) {
-    // The parser needs a terminated text; an embedded zero ends the document there.
     if (StartTagCount(body) > MaxServerInfoTags) {
         return ServerInfoResult::NoRoot;
     }
-    const std::string text(body);
+    // The parser needs a terminated text; an embedded zero ends the document there. It steps over
+    // a UTF-8 sequence by the length its lead byte announces without looking for the end, so a
+    // lead byte among the last bytes of an answer sends it past the terminator: zeros behind the
+    // text keep every such step inside it.
+    std::string text(body);
+    text.append(ParserOverrunPaddingBytes, '\0');
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.FirstChildElement("root");

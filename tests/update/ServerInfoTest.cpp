@@ -52,6 +52,15 @@ TEST(ServerInfoTest, AnswersOfTheGameServer) {
         {"", ServerInfoResult::NoRoot, {}},
         {WithTags(update::MaxServerInfoTags), ServerInfoResult::Parsed, {"f", "c", "a"}},
         {WithTags(update::MaxServerInfoTags + 1), ServerInfoResult::NoRoot, {}},
+        // UTF-8 lead bytes up to the end: the parser must not step past the text (the fuzzing
+        // harness, whose build sees the read, replays this answer from its seeds). What it read
+        // before the fault stays, as for any unfinished document.
+        {std::string("<root><flashVars>a</flashVars><cdnUrl>") +
+             "\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd7\xd5\xd5\xd5$"
+             "\xd5\xd5\xd5\xd5\xd5\xd5\xd5\xd5o\xd5\xd5\xd5\xd5\xd5",
+         ServerInfoResult::MissingElement,
+         {}},
+        {"<root><\xf0", ServerInfoResult::MissingElement, {}},
         // Deep enough to overflow the parser's stack.
         {Nested(200000), ServerInfoResult::NoRoot, {}},
     };
