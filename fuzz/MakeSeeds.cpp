@@ -1,6 +1,7 @@
 // fuzz-seeds OUTDIR SOURCEDIR: writes the starting corpus of every harness into OUTDIR/<harness>,
 // built from the cases the unit tests use: ZIP archives of the test builder, PE32 and ELF images,
-// dictionary records, hash key texts, the demo cg.txt and session streams.
+// dictionary records, hash key texts, the demo cg.txt, session streams, server information
+// answers and movie requests.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +159,51 @@ void SettingsSeeds(SeedWriter& out, const fs::path& sourceDir) {
     out.Add("[global]\naesKey=short\n");
 }
 
+// The answers of the update tests' game server and the cases of the update flow's tests.
+void ServerInfoSeeds(SeedWriter& out) {
+    const std::string values =
+        "<flashVars>connectPort=7000&amp;version=2</flashVars><cdnUrl>http://127.0.0.1:8/cdn</"
+        "cdnUrl>"
+        "<asynUrl>http://127.0.0.1:8/asyn</asynUrl>";
+    out.Add("<?xml version=\"1.0\"?><root>" + values + "</root>");
+    out.Add("<root><flashVars/><cdnUrl>http://cdn/</cdnUrl><asynUrl></asynUrl></root>");
+    out.Add("<?xml version=\"1.0\"?><other>" + values + "</other>");
+    out.Add("<root><flashVars>a</flashVars><cdnUrl>b</cdnUrl></root>");
+    out.Add(
+        "<!-- c --><root a='1'><cdnUrl><![CDATA[x<y]]></cdnUrl><flashVars>&#x4E2D;&lt;</flashVars>"
+        "<asynUrl> a  b </asynUrl></root>");
+    out.Add("<root><root><flashVars>1</flashVars></root><cdnUrl/><asynUrl/></root>");
+    out.Add("not xml at all");
+    // Found by this harness: UTF-8 lead bytes up to the end made the parser read past the text.
+    out.Add("<root><flashVars>a</flashVars><cdnUrl>" + std::string(13, '\xd5') +
+            "\xd7\xd5\xd5\xd5$" + std::string(8, '\xd5') + "o" + std::string(5, '\xd5'));
+}
+
+// The requests of the bridge's tests, as UTF-8 (first byte even).
+void FlashCallSeeds(SeedWriter& out) {
+    const auto invoke = [](const std::string& arguments, const std::string& name = "JsCallClient") {
+        return "\x00<invoke name=\"" + name + "\" returntype=\"xml\"><arguments>" + arguments +
+               "</arguments></invoke>";
+    };
+    out.Add(
+        invoke("<string>6</string><number>7</number><string></string><true/><string>a&lt;b&amp;"
+               "c&quot;d&apos;e</string><string>中文</string>"));
+    out.Add(invoke("<number>1</number>"));
+    out.Add(
+        invoke("<string>0</string><string>1</string><string>2</string><string>3</string>"
+               "<string>4</string><string>5</string><string>6</string><string>7</string>"
+               "<string>8</string>"));
+    out.Add(invoke("<string>1</string>", "ClientCallJs"));
+    out.Add(std::string(1, '\0') +
+            "<invoke name=\"JsCallClient\"><arguments><string>1</string></arguments>");
+    out.Add(invoke("<string> -12abc</string><string>" + std::string(900, 'x') + "</string>"));
+    std::string wide(1, '\x01');
+    for (char c : std::string("<invoke name=\"JsCallClient\"><arguments><string>5</string>")) {
+        wide += std::string(1, c) + std::string(sizeof(wchar_t) - 1, '\0');
+    }
+    out.Add(wide);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,5 +224,9 @@ int main(int argc, char** argv) {
     HashKeySeeds(hashKey);
     SeedWriter settingsSeeds(root, "fuzz_settings");
     SettingsSeeds(settingsSeeds, argv[2]);
+    SeedWriter serverInfo(root, "fuzz_serverinfo");
+    ServerInfoSeeds(serverInfo);
+    SeedWriter flashCall(root, "fuzz_flashcall");
+    FlashCallSeeds(flashCall);
     return 0;
 }

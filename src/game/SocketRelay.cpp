@@ -43,15 +43,31 @@ void Join(QWebSocket* web, QTcpSocket* tcp) {
         tcp->write(*early);
         early->clear();
     });
-    QObject::connect(tcp, &QTcpSocket::readyRead, web,
-                     [web, tcp] { web->sendBinaryMessage(tcp->readAll()); });
+    // Back-pressure towards the TCP peer: while the page has not taken what was sent, the bytes
+    // stay in the kernel and the peer's writes wait, instead of piling up in this process.
+    tcp->setReadBufferSize(RelayQueueLimitBytes);
+    const auto pump = [web, tcp] {
+        const qint64 room = RelayQueueLimitBytes - web->bytesToWrite();
+        if (room > 0 && tcp->bytesAvailable() > 0) {
+            web->sendBinaryMessage(tcp->read(room));
+        }
+    };
+    QObject::connect(tcp, &QTcpSocket::readyRead, web, pump);
+    QObject::connect(web, &QWebSocket::bytesWritten, tcp, pump);
     QObject::connect(tcp, &QTcpSocket::disconnected, web, [web, tcp] {
         if (tcp->bytesAvailable() > 0) {
             web->sendBinaryMessage(tcp->readAll());
         }
         web->close();
     });
-    QObject::connect(tcp, &QTcpSocket::errorOccurred, web, [web] { web->close(); });
+    // A peer that closed normally still has bytes here for the page: disconnected sends them
+    // first and then closes the page's side.
+    QObject::connect(tcp, &QTcpSocket::errorOccurred, web,
+                     [web](QAbstractSocket::SocketError error) {
+                         if (error != QAbstractSocket::RemoteHostClosedError) {
+                             web->close();
+                         }
+                     });
     QObject::connect(tcp, &QTcpSocket::errorOccurred, tcp, &QObject::deleteLater);
     QObject::connect(web, &QWebSocket::disconnected, tcp, [tcp] { tcp->disconnectFromHost(); });
     QObject::connect(web, &QWebSocket::disconnected, web, &QObject::deleteLater);

@@ -12,6 +12,13 @@
 
 namespace settings {
 
+// The most a package entry may unpack to. An entry claiming more is refused before anything is
+// allocated: the demo cg.txt is 7 KB and a full one with every numbered section a few hundred KB;
+// a full-screen picture stays under 8 MiB even stored as BMP; launcher movies run to a few MiB.
+constexpr uint32_t MaxSettingsTextBytes = 1u << 20;
+constexpr uint32_t MaxPictureBytes = 32u << 20;
+constexpr uint32_t MaxPackageEntryBytes = 64u << 20;
+
 // Shows a start-up failure to the user (text, title), UTF-8.
 using ShowMessageFn = std::function<void(const std::string& text, const std::string& title)>;
 
@@ -40,8 +47,10 @@ public:
     const LauncherSettings& Settings() const { return m_settings; }
     ZipArchive* Package() const { return m_package.get(); }
 
-    // Extracts a whole package entry (exact name); false when it is missing or unreadable.
-    bool ReadPackageEntry(const std::string& entryName, std::vector<unsigned char>& bytes) const;
+    // Extracts a whole package entry (exact name); false when it is missing, unreadable, damaged
+    // or larger than maxBytes.
+    bool ReadPackageEntry(const std::string& entryName, std::vector<unsigned char>& bytes,
+                          uint32_t maxBytes = MaxPackageEntryBytes) const;
 
     // Decode a picture entry (PNG, JPEG, BMP, ... recognised from its bytes); a missing entry
     // shows "读取图片失败".

@@ -4,7 +4,7 @@ namespace settings {
 
 bool LauncherConfig::LoadPackageImage(const std::string& entryName, QImage& image) const {
     std::vector<unsigned char> bytes;
-    if (!ReadPackageEntry(entryName, bytes)) {
+    if (!ReadPackageEntry(entryName, bytes, MaxPictureBytes)) {
         Fail("读取图片失败");
         return false;
     }

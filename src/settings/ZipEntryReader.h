@@ -33,6 +33,8 @@ public:
 
     // true once reading or inflating failed; the entry delivers nothing more.
     bool Failed() const { return m_failed; }
+    // true when the bytes delivered so far match the entry's CRC-32 (meaningful at its end).
+    bool CrcMatches() const { return m_crc == m_expectedCrc; }
 
     void Close();
 

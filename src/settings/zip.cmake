@@ -13,6 +13,7 @@ add_library(launcher_zip STATIC
     ZipReader.cpp
     ZipResult.cpp
     ZipSource.cpp
+    ZipWholeEntry.cpp
 )
 target_include_directories(launcher_zip PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(launcher_zip PUBLIC ZLIB::ZLIB PRIVATE launcher_support)

@@ -1,7 +1,5 @@
 #include "update/UpdateFlow.h"
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -13,9 +11,11 @@
 #include "settings/LauncherConfig.h"
 #include "settings/ToWide.h"
 #include "settings/ZipReader.h"
+#include "settings/ZipWholeEntry.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
 #include "update/RequestKinds.h"
+#include "update/ServerInfo.h"
 #include "update/StatusText.h"
 #include "update/UpdateWindowAlive.h"
 
@@ -39,17 +39,6 @@ bool FileExists(const std::wstring& path) {
     return std::filesystem::is_regular_file(hoplib::string::WideToUtf8(path), code);
 }
 
-// The element's text, empty for an element without text; false when the element is missing.
-bool ChildText(const TiXmlElement* root, const char* name, std::string& text) {
-    const TiXmlElement* child = root->FirstChildElement(name);
-    if (child == nullptr) {
-        return false;
-    }
-    const char* value = child->GetText();
-    text = value != nullptr ? value : "";
-    return true;
-}
-
 }  // namespace
 
 UpdateFlow::UpdateFlow(UpdateHost& host, UpdateView& view, Clock clock)
@@ -58,6 +47,11 @@ UpdateFlow::UpdateFlow(UpdateHost& host, UpdateView& view, Clock clock)
 std::wstring UpdateFlow::TipMessage(size_t index) const {
     const std::vector<std::string>& tips = m_host.Config().Settings().tipmsgs;
     return index < tips.size() ? settings::ToWide(tips[index]) : std::wstring();
+}
+
+void UpdateFlow::SetStatus(const std::wstring& text) {
+    hoplib::Log(hoplib::LogLevelProgress, L"update status: %ls", text.c_str());
+    m_view.SetStatusText(text);
 }
 
 std::wstring UpdateFlow::InitialStatus() const {
@@ -132,9 +126,9 @@ void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size
     }
     success = success && count > 0;
     if (success) {
-        m_view.SetStatusText(FormatStatus(TipMessage(TipDone), kind));
+        SetStatus(FormatStatus(TipMessage(TipDone), kind));
     } else {
-        m_view.SetStatusText(TipMessage(TipFailure) + settings::ToWide(address));
+        SetStatus(TipMessage(TipFailure) + settings::ToWide(address));
     }
     m_view.StepProgress();
     const std::string body =
@@ -157,34 +151,27 @@ void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size
 }
 
 void UpdateFlow::Fail(int kind, int position, const std::string& address) {
-    m_view.SetStatusText(FormatStatus(TipMessage(TipError), kind));
+    SetStatus(FormatStatus(TipMessage(TipError), kind));
     m_view.SetProgressPos(position);
     SendAgain(kind, address);
 }
 
 void UpdateFlow::OnServerInfo(bool success, const std::string& body, const std::string& address) {
-    TiXmlDocument document;
-    const TiXmlElement* root = nullptr;
-    if (success) {
-        document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        root = document.FirstChildElement("root");
-    }
-    if (root == nullptr) {
+    ServerInfo info;
+    const ServerInfoResult result =
+        success ? ParseServerInfo(body, info) : ServerInfoResult::NoRoot;
+    if (result == ServerInfoResult::NoRoot) {
         Fail(KindServerInfo, ServerInfoFailPosition, address);
         return;
     }
-    std::string flashVars;
-    std::string cdnUrl;
-    std::string asynUrl;
-    if (!ChildText(root, "flashVars", flashVars) || !ChildText(root, "cdnUrl", cdnUrl) ||
-        !ChildText(root, "asynUrl", asynUrl)) {
+    if (result == ServerInfoResult::MissingElement) {
         m_view.ShowMessage("xml param error");
         return;
     }
-    Send(KindAsyncAddress, asynUrl);
-    m_host.SetCdnAddress(cdnUrl);
-    m_host.SetFlashVars(flashVars);
-    std::string base = cdnUrl;
+    Send(KindAsyncAddress, info.asynUrl);
+    m_host.SetCdnAddress(info.cdnUrl);
+    m_host.SetFlashVars(info.flashVars);
+    std::string base = info.cdnUrl;
     if (base.empty() || base.back() != '/') {
         base += '/';
     }
@@ -200,12 +187,13 @@ void UpdateFlow::OnHashKey(bool success, const std::string& body, const std::str
     if (!key) {
         return;
     }
+    m_hashKey = *key;
     const settings::LauncherSettings& settings = m_host.Config().Settings();
     const std::wstring dictionaryPath = CachePath(settings.hashdicttxt);
     if (FileExists(dictionaryPath) &&
         service::CFileService::FileHash(dictionaryPath.c_str()) == key->dictionaryHash) {
         m_dictReady = true;
-        m_view.SetStatusText(FormatStatus(TipMessage(TipDone), KindDictionaryArchive));
+        SetStatus(FormatStatus(TipMessage(TipDone), KindDictionaryArchive));
         m_view.StepProgress();
     } else {
         Send(KindDictionaryArchive, FileAddress(m_host.CdnUrl(), settings.hashdictzip));
@@ -214,7 +202,7 @@ void UpdateFlow::OnHashKey(bool success, const std::string& body, const std::str
     if (FileExists(moviePath) &&
         service::CFileService::FileHash(moviePath.c_str()) == key->movieHash) {
         m_movieReady = true;
-        m_view.SetStatusText(FormatStatus(TipMessage(TipDone), KindGameMovie));
+        SetStatus(FormatStatus(TipMessage(TipDone), KindGameMovie));
         m_view.StepProgress();
     } else {
         Send(KindGameMovie, FileAddress(m_host.CdnUrl(), settings.swf));
@@ -241,21 +229,17 @@ void UpdateFlow::OnDictionaryArchive(bool success, const uint8_t* bytes, size_t 
         m_view.ShowMessage("hashdict not found");
         return;
     }
-    std::vector<uint8_t> dictionary(static_cast<size_t>(info.uncompressedSize));
-    const settings::ZipResult extracted = settings::ExtractZipEntry(
-        archive.get(), index, dictionary.data(), static_cast<uint32_t>(dictionary.size()));
-    if (extracted != settings::ZipOk && extracted != settings::ZipMoreData) {
-        // A damaged entry is no better than no archive: never write it as the dictionary.
+    std::vector<uint8_t> dictionary;
+    if (settings::ReadWholeZipEntry(archive.get(), index, MaxDictionaryBytes, dictionary) !=
+        settings::ZipOk) {
+        // A damaged or oversized entry is no better than no archive: never write it.
         m_view.ShowMessage("hashdict OpenZip fail");
         return;
     }
-    const std::wstring path = CachePath(settings.hashdicttxt);
-    if (!service::CFileService::WriteWholeFile(path.c_str(), dictionary.data(),
-                                               static_cast<int64_t>(dictionary.size()))) {
-        hoplib::Log(hoplib::LogLevelError, L"cannot write %ls", path.c_str());
-        return;
+    if (StoreVerified(KindDictionaryArchive, DictionaryFailPosition, settings.hashdicttxt,
+                      m_hashKey.dictionaryHash, dictionary.data(), dictionary.size(), address)) {
+        m_dictReady = true;
     }
-    m_dictReady = true;
 }
 
 void UpdateFlow::OnGameMovie(bool success, const uint8_t* bytes, size_t count,
@@ -264,12 +248,38 @@ void UpdateFlow::OnGameMovie(bool success, const uint8_t* bytes, size_t count,
         Fail(KindGameMovie, MovieFailPosition, address);
         return;
     }
-    const std::wstring path = CachePath(m_host.Config().Settings().swf);
+    if (StoreVerified(KindGameMovie, MovieFailPosition, m_host.Config().Settings().swf,
+                      m_hashKey.movieHash, bytes, count, address)) {
+        m_movieReady = true;
+    }
+}
+
+bool UpdateFlow::StoreVerified(int kind, int failPosition, const std::string& name,
+                               int32_t expectedHash, const uint8_t* bytes, size_t count,
+                               const std::string& address) {
+    const std::wstring path = CachePath(name);
+    // A body cut short or replaced on the way must not reach the cache or the game.
+    const int32_t received =
+        service::CFileService::FileHash(path.c_str(), bytes, static_cast<int64_t>(count));
+    if (received != expectedHash) {
+        hoplib::Log(hoplib::LogLevelError, L"%ls: %zu bytes received, hash %d, expected %d",
+                    path.c_str(), count, received, expectedHash);
+        Fail(kind, failPosition, address);
+        return false;
+    }
     if (!service::CFileService::WriteWholeFile(path.c_str(), bytes, static_cast<int64_t>(count))) {
         hoplib::Log(hoplib::LogLevelError, L"cannot write %ls", path.c_str());
-        return;
+        return false;
     }
-    m_movieReady = true;
+    if (service::CFileService::FileHash(path.c_str()) != expectedHash) {
+        // A full disk leaves a torn file behind.
+        std::error_code code;
+        std::filesystem::remove(hoplib::string::WideToUtf8(path), code);
+        hoplib::Log(hoplib::LogLevelError, L"%ls written incompletely, removed", path.c_str());
+        Fail(kind, failPosition, address);
+        return false;
+    }
+    return true;
 }
 
 bool UpdateFlow::HandOverIfReady() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/HashKey.h"
 #include "update/UpdateHost.h"
 #include "update/UpdateView.h"
 
@@ -13,6 +14,9 @@ namespace update {
 // Progress bar of the update window: 0 to 1000 in four steps of 250.
 constexpr int ProgressRange = 1000;
 constexpr int ProgressStep = 250;
+// The most the dictionary inside the archive may unpack to; a dictionary of 200,000 files is about
+// 10 MiB.
+constexpr uint32_t MaxDictionaryBytes = 64u << 20;
 // A request that keeps failing is sent again at most once in this period.
 constexpr int RetryPeriodMs = 1000;
 
@@ -63,6 +67,11 @@ private:
                              const std::string& address);
     void OnGameMovie(bool success, const uint8_t* bytes, size_t count, const std::string& address);
     void Fail(int kind, int position, const std::string& address);
+    // Writes a downloaded file into the cache when it hashes to the published value; otherwise
+    // the request counts as failed. True when the cache holds it.
+    bool StoreVerified(int kind, int failPosition, const std::string& name, int32_t expectedHash,
+                       const uint8_t* bytes, size_t count, const std::string& address);
+    void SetStatus(const std::wstring& text);
     std::wstring TipMessage(size_t index) const;
     std::string FileAddress(const std::string& base, const std::string& name) const;
     std::wstring CachePath(const std::string& name) const;
@@ -74,6 +83,8 @@ private:
     bool m_handedOver = false;
     bool m_movieReady = false;
     bool m_dictReady = false;
+    // The published hashes; the files are only requested once it has been read.
+    service::HashKey m_hashKey;
     // Tick of the last send per request kind (index 1 to 5).
     uint64_t m_lastSent[6] = {};
     std::vector<Retry> m_retries;

@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,6 +12,12 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QWebSocket>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "game/FlashPlayerScheme.h"
 #include "game/SocketRelay.h"
@@ -97,4 +108,195 @@ TEST_F(RelayTest, RefusesForeignOriginsHostsPortsAndPaths) {
         EXPECT_TRUE(client.received.isEmpty());
     }
     EXPECT_EQ(echo.connections, 0);
+}
+
+namespace {
+
+constexpr size_t FloodBytes = 64u << 20;
+// Read slowly to its end, so that the relay still holds bytes for the page when the peer's close
+// arrives.
+constexpr size_t SlowFloodBytes = 8u << 20;
+constexpr size_t SmallSocketBufferBytes = 64u << 10;
+
+uint8_t FloodByte(size_t at) {
+    return static_cast<uint8_t>(at % 251);
+}
+
+// Writes bytes of a known pattern to its one peer as fast as the peer takes them, from its
+// own thread, with a small send buffer so that what it has sent is close to what left the kernel.
+class FloodServer {
+public:
+    explicit FloodServer(size_t total) : m_total(total) {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        listen(m_listener, 1);
+        m_thread = std::thread([this] {
+            const int peer = accept(m_listener, nullptr, nullptr);
+            if (peer < 0) {
+                return;
+            }
+            const int small = SmallSocketBufferBytes;
+            setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            std::vector<uint8_t> chunk(16384);
+            while (m_sent < m_total) {
+                const size_t count = std::min(chunk.size(), m_total - m_sent);
+                for (size_t i = 0; i < count; ++i) {
+                    chunk[i] = FloodByte(m_sent + i);
+                }
+                const ssize_t n = write(peer, chunk.data(), count);
+                if (n <= 0) {
+                    break;
+                }
+                m_sent += static_cast<size_t>(n);
+            }
+            close(peer);
+        });
+    }
+    ~FloodServer() {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    uint16_t Port() const { return m_port; }
+    size_t Sent() const { return m_sent; }
+
+private:
+    size_t m_total;
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::atomic<size_t> m_sent{0};
+    std::thread m_thread;
+};
+
+// A WebSocket client on a plain socket, so the test decides when it reads.
+class RawWebSocket {
+public:
+    RawWebSocket(uint16_t port, const QUrl& address) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int small = SmallSocketBufferBytes;
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        peer.sin_port = htons(port);
+        ::connect(m_fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+        fcntl(m_fd, F_SETFL, O_NONBLOCK);
+        const std::string request = "GET " + address.path().toStdString() +
+                                    " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                    "Connection: Upgrade\r\n"
+                                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                    "Sec-WebSocket-Version: 13\r\nOrigin: " +
+                                    std::string(game::FlashPageOrigin) + "\r\n\r\n";
+        send(m_fd, request.data(), request.size(), MSG_NOSIGNAL);
+    }
+    ~RawWebSocket() { close(m_fd); }
+
+    // Reads some of what is there and unpacks whole frames; false once the peer has closed.
+    bool Read(int maxReads = 16) {
+        char buffer[16384];
+        for (int reads = 0; reads < maxReads; ++reads) {
+            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+            if (n == 0) {
+                m_peerClosed = true;
+            }
+            if (n <= 0) {
+                break;
+            }
+            m_input.append(buffer, static_cast<size_t>(n));
+        }
+        Unpack();
+        if (m_peerClosed) {
+            return false;
+        }
+        return !m_closeFrame;
+    }
+    const std::vector<uint8_t>& Payload() const { return m_payload; }
+    bool Upgraded() const { return m_upgraded; }
+
+private:
+    void Unpack() {
+        if (!m_upgraded) {
+            const size_t end = m_input.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                return;
+            }
+            m_upgraded = m_input.rfind("HTTP/1.1 101", 0) == 0;
+            m_input.erase(0, end + 4);
+        }
+        for (;;) {
+            if (m_input.size() < 2) {
+                return;
+            }
+            const auto byte = [this](size_t at) { return static_cast<uint8_t>(m_input[at]); };
+            size_t header = 2;
+            uint64_t length = byte(1) & 0x7F;
+            if (length == 126) {
+                header = 4;
+                length = m_input.size() < 4 ? 0 : (byte(2) << 8) | byte(3);
+            } else if (length == 127) {
+                header = 10;
+                length = 0;
+                for (size_t i = 2; i < 10 && m_input.size() >= 10; ++i) {
+                    length = (length << 8) | byte(i);
+                }
+            }
+            if (m_input.size() < header || m_input.size() < header + length) {
+                return;
+            }
+            if ((byte(0) & 0x0F) == 0x8) {
+                m_closeFrame = true;
+            } else {
+                m_payload.insert(m_payload.end(), m_input.begin() + static_cast<long>(header),
+                                 m_input.begin() + static_cast<long>(header + length));
+            }
+            m_input.erase(0, header + length);
+        }
+    }
+
+    int m_fd = -1;
+    std::string m_input;
+    std::vector<uint8_t> m_payload;
+    bool m_upgraded = false;
+    bool m_closeFrame = false;
+    bool m_peerClosed = false;
+};
+
+}  // namespace
+
+TEST_F(RelayTest, APageThatDoesNotReadHoldsBackTheTcpPeerAndLosesNothing) {
+    for (const size_t total : {FloodBytes, SlowFloodBytes}) {
+        SCOPED_TRACE(total);
+        FloodServer flood(total);
+        relay.AllowPort(flood.Port());
+        RawWebSocket page(relay.Port(), QUrl(relay.ProxyAddress("127.0.0.1", flood.Port())));
+        ASSERT_TRUE(WaitFor([&] {
+            page.Read();
+            return page.Upgraded() && !page.Payload().empty();
+        }));
+        // The page stops reading: the relay's queue, its socket buffers and the kernel's are all
+        // that may leave the peer meanwhile.
+        WaitFor([] { return false; }, 1500);
+        if (total == FloodBytes) {
+            EXPECT_LT(flood.Sent(), FloodBytes / 4) << "sent while the page did not read";
+            std::printf("[relay] %zu bytes left the peer while the page did not read\n",
+                        flood.Sent());
+        }
+
+        // Once it reads again (slowly for the second flood, so that the relay's queue is full when
+        // the peer's close arrives), every byte arrives in order and the close follows.
+        const int reads = total == FloodBytes ? 64 : 1;
+        EXPECT_TRUE(WaitFor([&] { return !page.Read(reads); }, 60000));
+        ASSERT_EQ(page.Payload().size(), total);
+        for (size_t i = 0; i < total; ++i) {
+            if (page.Payload()[i] != FloodByte(i)) {
+                FAIL() << "byte " << i;
+            }
+        }
+    }
 }

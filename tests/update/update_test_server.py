@@ -7,6 +7,9 @@ monotonic millisecond clock). Files are served from the folder given as the firs
 /serverinfo.xml answers the server
 information with the connectPort of the request in flashVars. Commands on stdin:
   serverinfo ok|down|noroot|noasyn   answer normally, with 503, without "root", without "asynUrl"
+  serverinfo notfound|garbage|deep   answer 404, bytes that are not XML, 200000 nested elements
+  file NAME ok|404|short|torn        /cdn/NAME answered normally, with 404, cut short after its
+                                     Content-Length promised more, or cut short without one
 The server exits when stdin closes.
 """
 import http.server
@@ -19,6 +22,7 @@ import urllib.parse
 
 root = sys.argv[1]
 mode = {"serverinfo": "ok"}
+file_faults = {}
 lock = threading.Lock()
 
 
@@ -51,18 +55,44 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, b"ok")
             return
         local = os.path.normpath(os.path.join(root, url.path.lstrip("/")))
-        if not local.startswith(root + os.sep) or not os.path.isfile(local):
+        fault = file_faults.get(url.path, "ok")
+        if fault == "404" or not local.startswith(root + os.sep) or not os.path.isfile(local):
             self.answer(404, b"not found")
+            return
+        if fault in ("short", "torn"):
+            with open(local, "rb") as f:
+                self.cut_short(f.read(), fault == "short")
             return
         # Web pages (the launcher's) must come as what they are, or the browser downloads them.
         content_type = mimetypes.guess_type(local)[0] or "application/octet-stream"
         with open(local, "rb") as f:
             self.answer(200, f.read(), content_type)
 
+    def cut_short(self, body, announce_length):
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if announce_length:
+            self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body[: len(body) // 2])
+        self.wfile.flush()
+
     def server_info(self, query):
         current = mode["serverinfo"]
         if current == "down":
             self.answer(503, b"down")
+            return
+        if current == "notfound":
+            self.answer(404, b"not found")
+            return
+        if current == "garbage":
+            self.answer(200, b"\x00\xffHTTP garbage <root", "text/xml")
+            return
+        if current == "deep":
+            self.answer(200, b"<root>" + b"<a>" * 200000 + b"</a>" * 200000 + b"</root>",
+                        "text/xml")
             return
         port = query.get("connectPort", [""])[0]
         base = "http://127.0.0.1:%d" % self.server.server_address[1]
@@ -88,6 +118,9 @@ def main():
         if len(words) == 2 and words[0] == "serverinfo":
             mode["serverinfo"] = words[1]
             emit("mode %s" % words[1])
+        elif len(words) == 3 and words[0] == "file":
+            file_faults["/cdn/" + words[1]] = words[2]
+            emit("file %s %s" % (words[1], words[2]))
     os._exit(0)
 
 
