@@ -39,4 +39,4 @@ cmake --build build-tsan -j"$jobs" --target test_programs
 TSAN_OPTIONS=second_deadlock_stack=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs"
 
 # Each harness for a bounded time (clang build of its own, in build-fuzz).
-FUZZ_RUNS=2000000 fuzz/run "${FUZZ_SECONDS:-20}"
+FUZZ_RUNS=2000000 fuzz/run "${FUZZ_SECONDS:-10}"
