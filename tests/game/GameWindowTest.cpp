@@ -16,6 +16,7 @@
 #include "XScreen.h"
 #include "launcher/FakePointer.h"
 #include "testing/ChildProcess.h"
+#include "testing/NotificationArea.h"
 
 namespace {
 
@@ -326,24 +327,20 @@ TEST_F(GameWindowTest, WithoutItsLogoTheGamePlaysInAnUnarrangedWindowWithoutPara
     client->Kill();
 }
 
-// A desktop with a notification area: trayer, a stand-alone panel, 48 x 48 pixels at the screen's
-// bottom left corner, holds the icon.
+// A desktop with a notification area holds the icon.
 TEST_F(GameWindowTest, HiddenToTheNotificationAreaItsIconShowsTheWindowAndOffersTheClosePrompt) {
     FakePointer pointer;
-    if (!pointer.Usable() || !fs::exists("/usr/bin/trayer")) {
+    if (!pointer.Usable() || !testsupport::NotificationArea::Available()) {
         GTEST_SKIP() << "no XTEST or no trayer";
     }
     const auto [screenWidth, screenHeight] = XScreenSize();
     ASSERT_GT(screenHeight, 0);
-    testsupport::ChildProcess panel(
-        "/usr/bin/trayer",
-        {"--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "48",
-         "--heighttype", "pixel", "--height", "48", "--expand", "false"});
+    testsupport::NotificationArea panel;
     ASSERT_TRUE(panel.Started());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     auto client = Start("LAUNCHER_MESSAGEBOX_ANSWER=cancel");
     ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << ReadFile(Log());
-    const QPoint icon(12, screenHeight - 24);
+    const QPoint icon(testsupport::NotificationArea::IconX(),
+                      testsupport::NotificationArea::IconY(screenHeight));
 
     pointer.ClickAt(MaximisedButton(screenWidth, HideButtonX));
     EXPECT_TRUE(WaitForText(Log(), "game window hidden to the notification area", 20000))

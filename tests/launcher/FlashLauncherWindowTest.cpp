@@ -13,12 +13,14 @@
 #include <functional>
 #include <map>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include "ClientSandbox.h"
 #include "game/FakeKeyboard.h"
 #include "launcher/FakePointer.h"
+#include "testing/NotificationArea.h"
 
 namespace {
 
@@ -71,6 +73,45 @@ bool SomeWindowIconic() {
     return iconic;
 }
 
+// The top-level windows of this process that are mapped (shown) on the X server.
+int ShownWindowsOf(pid_t pid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return -1;
+    }
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    int shown = 0;
+    if (pidAtom != None &&
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                   &format, &items, &after, &value) == Success &&
+                value != nullptr) {
+                if (items == 1 && format == 32 &&
+                    static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid) {
+                    ++shown;
+                }
+                XFree(value);
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
 // The player's desktop: a full-screen window of the test under the client's windows that counts
 // the presses it gets.
 class Desktop : public QWidget {
@@ -119,6 +160,12 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     return true;
 }
 
+QImage ScreenArea(const QRect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
 QRgb ScreenPixel(const QPoint& point) {
     const QImage image =
         QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage();
@@ -160,22 +207,36 @@ protected:
     // Packs the client with this launcher movie and starts it without an address.
     void Start(const char* movie,
                const std::map<std::string, std::string>& settings = FlashSettings) {
+        Launch(settings, {}, movie);
+        ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "Flash launcher shown")) << Err();
+    }
+
+    // Packs the client, with this launcher movie if one is named, and starts it.
+    void Launch(const std::map<std::string, std::string>& settings,
+                const std::vector<std::string>& arguments, const char* movie = nullptr) {
         const fs::path client = m_sandbox.Root() / "app/Launcher";
         m_sandbox.Pack(client, settings);
-        fs::copy_file(movie, m_sandbox.Root() / "package/config/launcher.swf");
-        fs::remove(client);
-        ASSERT_EQ(RunTool({testsupport::BinPath("launcher-pack"), testsupport::BinPath("Launcher"),
-                           (m_sandbox.Root() / "package").string(), "-o", client.string()},
-                          m_sandbox.Root() / "pack.out"),
-                  0)
-            << ReadFile(m_sandbox.Root() / "pack.out");
+        if (movie != nullptr) {
+            fs::copy_file(movie, m_sandbox.Root() / "package/config/launcher.swf");
+            fs::remove(client);
+            ASSERT_EQ(
+                RunTool({testsupport::BinPath("launcher-pack"), testsupport::BinPath("Launcher"),
+                         (m_sandbox.Root() / "package").string(), "-o", client.string()},
+                        m_sandbox.Root() / "pack.out"),
+                0)
+                << ReadFile(m_sandbox.Root() / "pack.out");
+        }
+        StartClient(arguments);
+    }
+
+    // Starts the packed client (again).
+    void StartClient(const std::vector<std::string>& arguments) {
         std::vector<std::string> environment = m_sandbox.Environment(true);
         // In a sanitizer build the web engine's own leaks at exit would replace the client's
         // exit code, which these tests read.
         environment.push_back("ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0");
-        m_client = std::make_unique<ClientProcess>(client, std::vector<std::string>{}, environment,
-                                                   ErrPath());
-        ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "Flash launcher shown")) << Err();
+        m_client = std::make_unique<ClientProcess>(m_sandbox.Root() / "app/Launcher", arguments,
+                                                   environment, ErrPath());
     }
 
     // Starts the client with the test movie and waits until its squares are on the screen.
@@ -307,6 +368,54 @@ TEST_F(FlashLauncherTest, EndOpensTheTranslucentLauncher) {
     EXPECT_EQ(exitCode, 0) << Log();
     EXPECT_NE(Err().find("确定要退出游戏吗？"), std::string::npos) << Err();
     EXPECT_NE(Log().find("Flash launcher ended with 1"), std::string::npos) << Log();
+}
+
+// "/autorun" with a notification area on the desktop: no window, only the icon; a left click on
+// it shows the picture and its companion and takes the icon away.
+TEST_F(FlashLauncherTest, AutorunStartsAsAnIconThatShowsTheTranslucentLauncher) {
+    if (!testsupport::NotificationArea::Available()) {
+        GTEST_SKIP() << "no trayer";
+    }
+    testsupport::NotificationArea panel;
+    ASSERT_TRUE(panel.Started());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint icon(testsupport::NotificationArea::IconX(),
+                      testsupport::NotificationArea::IconY(screen.height()));
+    const QRect iconArea(icon - QPoint(12, 12), QSize(24, 24));
+    const QImage emptyArea = ScreenArea(iconArea);
+
+    Launch({{"BoPlaySwf", "0"}, {"firstUrl", ""}}, {"/autorun"});
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "launcher window shown")) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return ScreenArea(iconArea) != emptyArea; })) << Log();
+    WaitUntil([] { return false; }, 1500);
+    Screenshot("launcher-autorun-icon");
+    EXPECT_EQ(ShownWindowsOf(m_client->Pid()), 0);
+    EXPECT_TRUE(Near(ScreenPixel(screen.center()), Desktop::Background));
+
+    ClickAt(icon);
+    // The companion lies inside the picture window: one window on the X server.
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindowsOf(m_client->Pid()) == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return ScreenArea(iconArea) == emptyArea; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return !Near(ScreenPixel(screen.center()), Desktop::Background); }));
+    WaitUntil([] { return false; }, 1500);
+    Screenshot("launcher-autorun-shown");
+    EXPECT_TRUE(ClientRunning());
+    EXPECT_EQ(MessageLines(Err()), "");
+
+    // Started so again, the icon's menu item ends the client.
+    m_client->Kill();
+    ASSERT_TRUE(WaitUntil([&] { return ScreenArea(iconArea) == emptyArea; }));
+    StartClient({"/autorun"});
+    ASSERT_TRUE(WaitUntil([&] { return ScreenArea(iconArea) != emptyArea; })) << Log();
+    WaitUntil([] { return false; }, 1000);
+    m_pointer.RightClickAt(icon);
+    WaitUntil([] { return false; }, 800);
+    Screenshot("launcher-autorun-menu");
+    ASSERT_TRUE(TypeKey("Down"));
+    ASSERT_TRUE(TypeKey("Return"));
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    EXPECT_EQ(MessageLines(Err()), "");
 }
 
 // The demo's launcher movie over a desktop: its card shows in the middle, white shows the desktop.
