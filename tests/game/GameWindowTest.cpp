@@ -297,10 +297,16 @@ TEST_F(GameWindowTest, EndingCommandsEndTheClientAndRelaunchWhenTheyAsk) {
         fs::remove(Log());
         auto client = Start();
         ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << c.key << ReadFile(Log());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(TypeKey(c.key));
+        // On a loaded machine the window may not have the keyboard yet: press again until the
+        // movie's command is logged.
+        bool commanded = false;
+        for (int press = 0; press < 10 && !commanded; ++press) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_TRUE(TypeKey(c.key));
+            commanded = WaitForText(Log(), c.command, 3000);
+        }
+        EXPECT_TRUE(commanded) << c.key << ReadFile(Log());
         EXPECT_EQ(client->Wait(30000), 0) << c.key << ReadFile(Log());
-        EXPECT_NE(ReadFile(Log()).find(c.command), std::string::npos) << c.key;
         if (c.relaunch) {
             EXPECT_TRUE(WaitForCount(Log(), "start pid ", 2, 20000)) << c.key << ReadFile(Log());
         }
