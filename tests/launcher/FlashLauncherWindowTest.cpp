@@ -286,8 +286,9 @@ protected:
 TEST_F(FlashLauncherTest, LinkCallsAndColorKey) {
     StartTestMovie();
     Screenshot("flash-launcher-test-movie");
-    // Between the squares the movie is white: the desktop shows and gets the click.
-    EXPECT_TRUE(Near(ScreenPixel({110, 70}), Desktop::Background));
+    // Between the squares the movie is white: the desktop shows and gets the click. The window's
+    // shape follows the first read-back of the movie, later on a loaded machine.
+    EXPECT_TRUE(WaitUntil([&] { return Near(ScreenPixel({110, 70}), Desktop::Background); }, 5000));
     EXPECT_TRUE(ClickReachesDesktop({110, 70}));
     EXPECT_TRUE(ClickReachesDesktop({640, 600}));
 
