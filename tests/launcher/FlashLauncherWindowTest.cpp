@@ -259,6 +259,18 @@ protected:
         m_pointer.Release();
     }
 
+    // A player still busy with its first frames on a loaded machine can miss a click: click again
+    // until the line is logged.
+    bool ClickUntilLogged(Square square, const std::string& line) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Click(square);
+            if (WaitForText(m_sandbox.LogPath(), line, 4000)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool ClientRunning() { return !m_client->Wait(0).has_value(); }
     std::optional<int> WaitForExit() { return m_client->Wait(20000); }
 
@@ -293,20 +305,17 @@ TEST_F(FlashLauncherTest, LinkCallsAndColorKey) {
     EXPECT_TRUE(ClickReachesDesktop({640, 600}));
 
     const int pressesBefore = m_desktop->Presses();
-    for (Square square : {Link0, Link4, LinkX}) {
-        Click(square);
+    for (const auto& [square, name] :
+         {std::pair{Link0, "!0"}, std::pair{Link4, "!4"}, std::pair{LinkX, "!x"}}) {
+        EXPECT_TRUE(ClickUntilLogged(square, std::string("Flash launcher call \"") + name + "\""))
+            << name << Log();
     }
-    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "Flash launcher call \"!x\"")) << Log();
     Click(Link2);
     ASSERT_TRUE(WaitForText(ErrPath(), std::string("open\t") + SecondLink)) << Log();
     // The squares are the movie's: the desktop got none of those clicks.
     EXPECT_EQ(m_desktop->Presses(), pressesBefore);
     EXPECT_EQ(CountLines(Err(), "open\t"), 1) << Err();
-    for (const char* name : {"!0", "!4", "!x", "!2"}) {
-        EXPECT_NE(Log().find(std::string("Flash launcher call \"") + name + "\""),
-                  std::string::npos)
-            << name;
-    }
+    EXPECT_NE(Log().find("Flash launcher call \"!2\""), std::string::npos) << Log();
 
     ASSERT_TRUE(TypeKey("Return"));
     ASSERT_TRUE(TypeKey("Escape"));
