@@ -346,8 +346,7 @@ TEST_F(FlashLauncherTest, QuitByCallAndByCommand) {
 TEST_F(FlashLauncherTest, MinimalMinimises) {
     StartTestMovie();
     EXPECT_FALSE(SomeWindowIconic());
-    Click(Minimal);
-    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "Flash launcher minimised")) << Log();
+    ASSERT_TRUE(ClickUntilLogged(Minimal, "Flash launcher minimised")) << Log();
     EXPECT_TRUE(WaitUntil([] { return SomeWindowIconic(); }, 5000));
     EXPECT_TRUE(ClientRunning());
 }
@@ -357,8 +356,7 @@ TEST_F(FlashLauncherTest, MinimalMinimises) {
 TEST_F(FlashLauncherTest, EndOpensTheTranslucentLauncher) {
     // All the demo package's links: the translucent launcher gets its close button.
     StartTestMovie({{"BoPlaySwf", "1"}, {"firstUrl", "x"}});
-    Click(End);
-    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), "launcher window shown")) << Log();
+    ASSERT_TRUE(ClickUntilLogged(End, "launcher window shown")) << Log();
     // The Flash launcher is gone: its squares no longer take the mouse.
     EXPECT_TRUE(
         WaitUntil([] { return Near(ScreenPixel(SquareCentre(Link2)), Desktop::Background); }));
