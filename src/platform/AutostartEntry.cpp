@@ -1,9 +1,9 @@
 #include "platform/AutostartEntry.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "platform/ReplaceFile.h"
 #include "platform/XdgUserDirs.h"
 
 namespace platform {
@@ -76,28 +76,10 @@ std::string AutostartEntryPath(const std::string& dir, const std::string& name) 
 
 bool WriteAutostartEntry(const std::string& dir, const std::string& name,
                          const std::string& program, const std::vector<std::string>& arguments) {
-    std::error_code error;
-    fs::create_directories(dir, error);
-    const std::string path = AutostartEntryPath(dir, name);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "[Desktop Entry]\n"
-            << "Type=Application\n"
-            << "Name=" << DesktopString(name) << "\n"
-            << "Exec=" << DesktopString(DesktopExecLine(program, arguments)) << "\n"
-            << "X-GNOME-Autostart-enabled=true\n";
-        if (!out.flush()) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    const std::string text = "[Desktop Entry]\nType=Application\nName=" + DesktopString(name) +
+                             "\nExec=" + DesktopString(DesktopExecLine(program, arguments)) +
+                             "\nX-GNOME-Autostart-enabled=true\n";
+    return ReplaceFile(AutostartEntryPath(dir, name), text);
 }
 
 bool RemoveAutostartEntry(const std::string& dir, const std::string& name) {

@@ -1,12 +1,13 @@
 #include "platform/IniValueFile.h"
 
 #include <SimpleIni.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "platform/ReplaceFile.h"
 
 namespace platform {
 
@@ -31,26 +32,6 @@ bool LoadStore(const std::string& path, CSimpleIniA& store) {
     std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return !in.bad() && store.LoadData(text) >= 0;
-}
-
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
 }
 
 bool SaveStore(const std::string& path, const CSimpleIniA& store) {
