@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-extern char** environ;
+#include "testing/SpawnArguments.h"
 
 namespace testrun {
 
@@ -51,25 +51,10 @@ Result Run(const std::vector<std::string>& argv, const std::vector<std::string>&
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
 
-    std::vector<std::string> envStrings;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        envStrings.emplace_back(*entry);
-    }
-    envStrings.insert(envStrings.end(), environment.begin(), environment.end());
-    std::vector<char*> envp;
-    for (std::string& entry : envStrings) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (std::string& arg : args) {
-        argp.push_back(arg.data());
-    }
-    argp.push_back(nullptr);
-
+    testsupport::SpawnArguments spawnArguments(argv, environment);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    int spawned = posix_spawn(&pid, spawnArguments.Program(), &actions, nullptr,
+                              spawnArguments.Argv(), spawnArguments.Envp());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);

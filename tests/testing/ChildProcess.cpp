@@ -12,8 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
-extern char** environ;
+#include "testing/SpawnArguments.h"
 
 namespace testsupport {
 namespace {
@@ -46,28 +47,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         ::close(inputEnds[1]);
         return;
     }
-    std::string path = program;
-    std::vector<char*> argv{path.data()};
-    std::vector<std::string> argumentCopies = arguments;
-    for (std::string& argument : argumentCopies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environmentCopies = environment;
-    std::vector<char*> envp;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        envp.push_back(*entry);
-    }
-    for (std::string& entry : environmentCopies) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    SpawnArguments spawnArguments(std::move(argv), environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inputEnds[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    if (posix_spawn(&m_pid, spawnArguments.Program(), &actions, nullptr, spawnArguments.Argv(),
+                    spawnArguments.Envp()) != 0) {
         m_pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "testing/SpawnArguments.h"
 
 namespace updatetest {
 
@@ -64,31 +64,9 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0644);
-    // Later entries replace earlier ones of the same name.
-    std::map<std::string, std::string> byName;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        byName[text.substr(0, text.find('='))] = text;
-    }
-    for (const std::string& text : environment) {
-        byName[text.substr(0, text.find('='))] = text;
-    }
-    std::vector<std::string> env;
-    for (const auto& [name, text] : byName) {
-        env.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (std::string& arg : args) {
-        argp.push_back(arg.data());
-    }
-    argp.push_back(nullptr);
-    const int result = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    testsupport::SpawnArguments spawnArguments(argv, environment);
+    const int result = posix_spawn(&pid, spawnArguments.Program(), &actions, nullptr,
+                                   spawnArguments.Argv(), spawnArguments.Envp());
     posix_spawn_file_actions_destroy(&actions);
     return result;
 }
