@@ -1,7 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
@@ -11,6 +8,7 @@
 #include "game/MovieCall.h"
 #include "game/PublicAddress.h"
 #include "support/Utf8.h"
+#include "testing/LoopbackListener.h"
 
 namespace {
 
@@ -18,28 +16,20 @@ namespace {
 class EchoPage {
 public:
     explicit EchoPage(std::string response) : m_response(std::move(response)) {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 4);
         m_thread = std::thread([this] { Serve(); });
     }
     ~EchoPage() {
-        shutdown(m_listener, SHUT_RDWR);
+        m_listener.Shutdown();
         m_thread.join();
-        close(m_listener);
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/ip"; }
+    std::string Url() const {
+        return "http://127.0.0.1:" + std::to_string(m_listener.Port()) + "/ip";
+    }
 
 private:
     void Serve() {
         for (;;) {
-            const int client = accept(m_listener, nullptr, nullptr);
+            const int client = m_listener.Accept();
             if (client < 0) {
                 return;
             }
@@ -59,8 +49,7 @@ private:
     }
 
     std::string m_response;
-    int m_listener = -1;
-    uint16_t m_port = 0;
+    testsupport::LoopbackListener m_listener;
     std::thread m_thread;
 };
 

@@ -1,11 +1,8 @@
 #include "ClientSandbox.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testing/LoopbackListener.h"
 #include "testing/SpawnArguments.h"
 
 namespace updatetest {
@@ -281,15 +279,7 @@ int RunTool(const std::vector<std::string>& argv, const fs::path& outPath) {
 }
 
 int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+    return testsupport::LoopbackListener().Port();
 }
 
 }  // namespace updatetest
