@@ -1,0 +1,45 @@
+// The socket relay's throughput without a player: 4 MiB fetched over plain TCP and through the
+// relay by a WebSocket client on another thread, alternating, several rounds; prints the medians.
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "RelayFetch.h"
+#include "game/SocketRelay.h"
+
+using namespace relaybench;
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    QCoreApplication app(argc, argv);
+    BulkServer bulk;
+    game::SocketRelay relay;
+    if (!relay.Listen()) {
+        std::fprintf(stderr, "the relay cannot listen\n");
+        return 1;
+    }
+    relay.AllowPort(bulk.Port());
+    const QString address = relay.ProxyAddress("127.0.0.1", bulk.Port());
+    std::vector<double> plain;
+    std::vector<double> relayed;
+    for (int i = 0; i < rounds; ++i) {
+        plain.push_back(OnClientThread([&] { return PlainTcpFetchMs(bulk.Port()); }));
+        relayed.push_back(OnClientThread([&] { return RelayFetchMs(address); }));
+    }
+    if (std::count(plain.begin(), plain.end(), -1) +
+            std::count(relayed.begin(), relayed.end(), -1) >
+        0) {
+        std::fprintf(stderr, "a fetch came out short\n");
+        return 1;
+    }
+    const double plainMs = Median(plain);
+    const double relayMs = Median(relayed);
+    std::printf("4 MiB over plain TCP: median %.2f ms, min %.2f (%d rounds)\n", plainMs,
+                *std::min_element(plain.begin(), plain.end()), rounds);
+    std::printf(
+        "4 MiB through the relay (WebSocket client): median %.2f ms, min %.2f, ratio "
+        "relay/plain %.2f\n",
+        relayMs, *std::min_element(relayed.begin(), relayed.end()), relayMs / plainMs);
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "RelayFetch.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <memory>
+
+#include "game/FlashPlayerScheme.h"
+
+namespace relaybench {
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+BulkServer::BulkServer() : m_bytes(FetchBytes, 'r') {
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    listen(m_listener, 8);
+    m_thread = std::thread([this] {
+        for (;;) {
+            const int client = accept(m_listener, nullptr, nullptr);
+            if (client < 0) {
+                return;
+            }
+            for (size_t sent = 0; sent < m_bytes.size();) {
+                const ssize_t n = write(client, m_bytes.data() + sent, m_bytes.size() - sent);
+                if (n <= 0) {
+                    break;
+                }
+                sent += static_cast<size_t>(n);
+            }
+            shutdown(client, SHUT_WR);
+            char drain[256];
+            while (read(client, drain, sizeof drain) > 0) {
+            }
+            close(client);
+        }
+    });
+}
+
+BulkServer::~BulkServer() {
+    shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    close(m_listener);
+}
+
+double OnClientThread(const std::function<double()>& fetch) {
+    double result = -1;
+    std::unique_ptr<QThread> thread(QThread::create([&] { result = fetch(); }));
+    // The calling thread keeps its events going meanwhile, as the window's thread does.
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return result;
+}
+
+namespace {
+
+// Runs the thread's event loop until the signal, sleeping while nothing happens.
+template <typename Sender, typename Signal>
+void RunUntil(Sender* sender, Signal signal) {
+    QEventLoop loop;
+    QObject::connect(sender, signal, &loop, &QEventLoop::quit);
+    QTimer::singleShot(FetchTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+double PlainTcpFetchMs(uint16_t port) {
+    QTcpSocket socket;
+    qint64 received = 0;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll().size(); });
+    QElapsedTimer timer;
+    timer.start();
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    RunUntil(&socket, &QTcpSocket::disconnected);
+    return received == FetchBytes ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+double RelayFetchMs(const QString& address) {
+    QWebSocket socket;
+    qint64 received = 0;
+    QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
+                     [&](const QByteArray& bytes) { received += bytes.size(); });
+    QNetworkRequest request{QUrl(address)};
+    request.setRawHeader("Origin", game::FlashPageOrigin);
+    QElapsedTimer timer;
+    timer.start();
+    socket.open(request);
+    RunUntil(&socket, &QWebSocket::disconnected);
+    return received == FetchBytes ? timer.nsecsElapsed() / 1e6 : -1;
+}
+
+}  // namespace relaybench
