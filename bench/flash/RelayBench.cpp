@@ -1,5 +1,6 @@
 // The socket relay's throughput without a player: 4 MiB fetched over plain TCP and through the
-// relay by a WebSocket client on another thread, alternating, several rounds; prints the medians.
+// relay by a WebSocket client on another thread, and through a bare TCP copier, alternating,
+// several rounds; prints the medians.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -21,15 +22,19 @@ int main(int argc, char** argv) {
     }
     relay.AllowPort(bulk.Port());
     const QString address = relay.ProxyAddress("127.0.0.1", bulk.Port());
+    CopyingProxy proxy(bulk.Port());
     std::vector<double> plain;
     std::vector<double> relayed;
+    std::vector<double> copied;
     for (int i = 0; i < rounds; ++i) {
         plain.push_back(OnClientThread([&] { return PlainTcpFetchMs(bulk.Port()); }));
         relayed.push_back(OnClientThread([&] { return RelayFetchMs(address); }));
+        copied.push_back(OnClientThread([&] { return PlainTcpFetchMs(proxy.Port()); }));
     }
-    if (std::count(plain.begin(), plain.end(), -1) +
-            std::count(relayed.begin(), relayed.end(), -1) >
-        0) {
+    const auto shorts = [](const std::vector<double>& times) {
+        return std::count(times.begin(), times.end(), -1);
+    };
+    if (shorts(plain) + shorts(relayed) + shorts(copied) > 0) {
         std::fprintf(stderr, "a fetch came out short\n");
         return 1;
     }
@@ -41,5 +46,10 @@ int main(int argc, char** argv) {
         "4 MiB through the relay (WebSocket client): median %.2f ms, min %.2f, ratio "
         "relay/plain %.2f\n",
         relayMs, *std::min_element(relayed.begin(), relayed.end()), relayMs / plainMs);
+    const double copiedMs = Median(copied);
+    std::printf(
+        "4 MiB through a bare TCP copier (the floor for any relay here): median %.2f ms, "
+        "min %.2f, ratio copier/plain %.2f\n",
+        copiedMs, *std::min_element(copied.begin(), copied.end()), copiedMs / plainMs);
     return 0;
 }

@@ -24,16 +24,38 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-BulkServer::BulkServer() : m_bytes(FetchBytes, 'r') {
-    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+namespace {
+
+constexpr size_t ProxyChunkBytes = 256 * 1024;
+
+// A listening socket on an ephemeral loopback port.
+int ListenOnLoopback(uint16_t& port) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    listen(m_listener, 8);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    listen(listener, 8);
+    return listener;
+}
+
+int ConnectToLoopback(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+}  // namespace
+
+BulkServer::BulkServer() : m_bytes(FetchBytes, 'r') {
+    m_listener = ListenOnLoopback(m_port);
     m_thread = std::thread([this] {
         for (;;) {
             const int client = accept(m_listener, nullptr, nullptr);
@@ -57,6 +79,36 @@ BulkServer::BulkServer() : m_bytes(FetchBytes, 'r') {
 }
 
 BulkServer::~BulkServer() {
+    shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    close(m_listener);
+}
+
+CopyingProxy::CopyingProxy(uint16_t target) {
+    m_listener = ListenOnLoopback(m_port);
+    m_thread = std::thread([this, target] {
+        std::vector<char> chunk(ProxyChunkBytes);
+        for (;;) {
+            const int client = accept(m_listener, nullptr, nullptr);
+            if (client < 0) {
+                return;
+            }
+            const int upstream = ConnectToLoopback(target);
+            for (ssize_t n; (n = read(upstream, chunk.data(), chunk.size())) > 0;) {
+                for (ssize_t sent = 0, w; sent < n; sent += w) {
+                    if ((w = write(client, chunk.data() + sent, static_cast<size_t>(n - sent))) <=
+                        0) {
+                        break;
+                    }
+                }
+            }
+            close(upstream);
+            close(client);
+        }
+    });
+}
+
+CopyingProxy::~CopyingProxy() {
     shutdown(m_listener, SHUT_RDWR);
     m_thread.join();
     close(m_listener);

@@ -30,6 +30,20 @@ private:
     std::thread m_thread;
 };
 
+// The least any relay adds here: a blocking TCP-to-TCP copier on its own thread, one connection at
+// a time, carrying the target's bytes to the client.
+class CopyingProxy {
+public:
+    explicit CopyingProxy(uint16_t target);
+    ~CopyingProxy();
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
 // Runs one fetch on a thread of its own, as the page is another process in the product: the
 // relay's thread and the client's do not share an event loop.
 double OnClientThread(const std::function<double()>& fetch);
