@@ -1,6 +1,7 @@
 #include "game/RelayWorker.h"
 
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QWebSocket>
@@ -84,7 +85,9 @@ RelayWorker::RelayWorker(QString secret, const RelayPorts& ports)
     : m_secret(std::move(secret)), m_ports(ports) {}
 
 uint16_t RelayWorker::Listen() {
-    if (m_server == nullptr) {
+    if (m_listener == nullptr) {
+        m_listener = std::make_unique<QTcpServer>();
+        connect(m_listener.get(), &QTcpServer::newConnection, this, &RelayWorker::OnNewSocket);
         m_server = std::make_unique<QWebSocketServer>("launcher-flash-relay",
                                                       QWebSocketServer::NonSecureMode);
         connect(m_server.get(), &QWebSocketServer::originAuthenticationRequired, this,
@@ -92,21 +95,23 @@ uint16_t RelayWorker::Listen() {
         connect(m_server.get(), &QWebSocketServer::newConnection, this,
                 &RelayWorker::OnNewConnection);
     }
-    if (!m_server->isListening() && !m_server->listen(QHostAddress::LocalHost, 0)) {
+    if (!m_listener->isListening() && !m_listener->listen(QHostAddress::LocalHost, 0)) {
         return 0;
     }
-    return m_server->serverPort();
+    return m_listener->serverPort();
 }
 
 void RelayWorker::Stop(QThread* home) {
-    m_server.reset();
-    // Every socket of a pair is a child of the worker; cut their links to each other first so
-    // that closing one does not reach for the other mid-destruction.
+    // Every WebSocket and TCP socket of a pair is a child of the worker; cut their links to each
+    // other first so that closing one does not reach for the other mid-destruction. The
+    // connections under the WebSockets belong to the listener, which goes last.
     const QObjectList sockets = children();
     for (QObject* socket : sockets) {
         socket->disconnect();
     }
     qDeleteAll(sockets);
+    m_server.reset();
+    m_listener.reset();
     moveToThread(home);
 }
 
@@ -129,6 +134,14 @@ bool RelayWorker::Target(const QUrl& requestUrl, QString& host, uint16_t& port) 
     return m_ports.Allowed(port);
 }
 
+void RelayWorker::OnNewSocket() {
+    while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+        // Small messages of the movie go out at once.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_server->handleConnection(socket);
+    }
+}
+
 void RelayWorker::OnNewConnection() {
     while (QWebSocket* web = m_server->nextPendingConnection()) {
         web->setParent(this);
@@ -143,6 +156,7 @@ void RelayWorker::OnNewConnection() {
         Join(web, tcp);
         tcp->connectToHost(
             host == "localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(host), port);
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocketServer>
 #include <cstdint>
@@ -38,11 +40,15 @@ public:
 
 private:
     void OnOriginCheck(QWebSocketCorsAuthenticator* authenticator);
+    void OnNewSocket();
     void OnNewConnection();
     bool Target(const QUrl& requestUrl, QString& host, uint16_t& port) const;
 
     const QString m_secret;
     const RelayPorts& m_ports;
+    // The relay listens itself and hands each socket to the WebSocket server for the handshake,
+    // so that it can tune the socket first.
+    std::unique_ptr<QTcpServer> m_listener;
     std::unique_ptr<QWebSocketServer> m_server;
 };
 
