@@ -152,9 +152,10 @@ int main(int argc, char** argv) {
     const QString address = relay.ProxyAddress("127.0.0.1", bulk.Port());
     // The raw transfers are short: more rounds of them, alternating, so that a burst of load
     // elsewhere on the machine hits both forms alike.
+    double clientCpuMs = 0;
     for (int i = 0; i < rounds * RawRoundsPerRound; ++i) {
-        plain.push_back(OnClientThread([&] { return PlainTcpFetchMs(bulk.Port()); }));
-        relayed.push_back(OnClientThread([&] { return RelayFetchMs(address); }));
+        plain.push_back(OnClientThread([&] { return PlainTcpFetchMs(bulk.Port()); }, clientCpuMs));
+        relayed.push_back(OnClientThread([&] { return RelayFetchMs(address); }, clientCpuMs));
     }
     for (int i = 0; i < rounds; ++i) {
         calls.clear();

@@ -26,11 +26,20 @@ int main(int argc, char** argv) {
     std::vector<double> plain;
     std::vector<double> relayed;
     std::vector<double> copied;
+    double plainClientCpuMs = 0;
+    double relayClientCpuMs = 0;
+    double copiedClientCpuMs = 0;
+    const double relayCpuStartMs = ThreadCpuMs("flash-relay");
+    const double copierCpuStartMs = ThreadCpuMs(CopyingProxyThreadName);
     for (int i = 0; i < rounds; ++i) {
-        plain.push_back(OnClientThread([&] { return PlainTcpFetchMs(bulk.Port()); }));
-        relayed.push_back(OnClientThread([&] { return RelayFetchMs(address); }));
-        copied.push_back(OnClientThread([&] { return PlainTcpFetchMs(proxy.Port()); }));
+        plain.push_back(
+            OnClientThread([&] { return PlainTcpFetchMs(bulk.Port()); }, plainClientCpuMs));
+        relayed.push_back(OnClientThread([&] { return RelayFetchMs(address); }, relayClientCpuMs));
+        copied.push_back(
+            OnClientThread([&] { return PlainTcpFetchMs(proxy.Port()); }, copiedClientCpuMs));
     }
+    const double relayCpuMs = ThreadCpuMs("flash-relay") - relayCpuStartMs;
+    const double copierCpuMs = ThreadCpuMs(CopyingProxyThreadName) - copierCpuStartMs;
     const auto shorts = [](const std::vector<double>& times) {
         return std::count(times.begin(), times.end(), -1);
     };
@@ -51,5 +60,10 @@ int main(int argc, char** argv) {
         "4 MiB through a bare TCP copier (the floor for any relay here): median %.2f ms, "
         "min %.2f, ratio copier/plain %.2f\n",
         copiedMs, *std::min_element(copied.begin(), copied.end()), copiedMs / plainMs);
+    std::printf(
+        "CPU per 4 MiB: relay thread %.2f ms, bare copier %.2f ms; client over plain TCP %.2f ms, "
+        "WebSocket client %.2f ms, client behind the copier %.2f ms\n",
+        relayCpuMs / rounds, copierCpuMs / rounds, plainClientCpuMs / rounds,
+        relayClientCpuMs / rounds, copiedClientCpuMs / rounds);
     return 0;
 }

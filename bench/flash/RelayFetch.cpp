@@ -2,11 +2,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QThread>
@@ -87,6 +91,7 @@ BulkServer::~BulkServer() {
 CopyingProxy::CopyingProxy(uint16_t target) {
     m_listener = ListenOnLoopback(m_port);
     m_thread = std::thread([this, target] {
+        pthread_setname_np(pthread_self(), CopyingProxyThreadName);
         std::vector<char> chunk(ProxyChunkBytes);
         for (;;) {
             const int client = accept(m_listener, nullptr, nullptr);
@@ -114,9 +119,33 @@ CopyingProxy::~CopyingProxy() {
     close(m_listener);
 }
 
-double OnClientThread(const std::function<double()>& fetch) {
+double ThisThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double ThreadCpuMs(const QString& name) {
+    double total = 0;
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        QFile schedstat("/proc/self/task/" + task + "/schedstat");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.toUtf8() &&
+            schedstat.open(QIODevice::ReadOnly)) {
+            total += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+        }
+    }
+    return total;
+}
+
+double OnClientThread(const std::function<double()>& fetch, double& cpuMs) {
     double result = -1;
-    std::unique_ptr<QThread> thread(QThread::create([&] { result = fetch(); }));
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const double start = ThisThreadCpuMs();
+        result = fetch();
+        cpuMs += ThisThreadCpuMs() - start;
+    }));
     // The calling thread keeps its events going meanwhile, as the window's thread does.
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);

@@ -44,9 +44,17 @@ private:
     std::thread m_thread;
 };
 
+constexpr char CopyingProxyThreadName[] = "tcp-copier";
+
 // Runs one fetch on a thread of its own, as the page is another process in the product: the
-// relay's thread and the client's do not share an event loop.
-double OnClientThread(const std::function<double()>& fetch);
+// relay's thread and the client's do not share an event loop. Adds the client's CPU time to
+// cpuMs.
+double OnClientThread(const std::function<double()>& fetch, double& cpuMs);
+
+// CPU time so far of this process's threads of that name, and of the calling thread. Unlike
+// elapsed time, these hardly change with the load that other work puts on the machine.
+double ThreadCpuMs(const QString& name);
+double ThisThreadCpuMs();
 
 // Milliseconds for FetchBytes from the bulk server, -1 when fewer arrived.
 double PlainTcpFetchMs(uint16_t port);
