@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
+#include <algorithm>
 
 #include "game/FlashPlayerScheme.h"
 #include "game/SocketRelay.h"
@@ -42,9 +43,11 @@ void Join(QWebSocket* web, QTcpSocket* tcp) {
     // stay in the kernel and the peer's writes wait, instead of piling up in this process.
     tcp->setReadBufferSize(RelayQueueLimitBytes);
     const auto pump = [web, tcp] {
-        const qint64 room = RelayQueueLimitBytes - web->bytesToWrite();
-        if (room > 0 && tcp->bytesAvailable() > 0) {
-            web->sendBinaryMessage(tcp->read(room));
+        // Asks for no more than is there: a read allocates what it is asked for.
+        const qint64 count =
+            std::min(RelayQueueLimitBytes - web->bytesToWrite(), tcp->bytesAvailable());
+        if (count > 0) {
+            web->sendBinaryMessage(tcp->read(count));
         }
     };
     QObject::connect(tcp, &QTcpSocket::readyRead, web, pump);
