@@ -1,24 +1,17 @@
 // Figures of the Flash player control under an X display: start-up, hand-over of a movie to a
 // started control, the socket relay's throughput against plain TCP, and the page processes'
 // memory. Prints one line per figure.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
+
+#include "RelayFetch.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkRequest>
-#include <QTcpSocket>
-#include <QThread>
-#include <QWebSocket>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "game/CShockwaveFlash.h"
@@ -29,9 +22,11 @@
 #include "game/SocketRelay.h"
 #include "support/Log.h"
 
+using namespace relaybench;
+
 namespace {
 
-constexpr int FetchBytes = 4 * 1024 * 1024;
+constexpr int RawRoundsPerRound = 4;
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
     QElapsedTimer timer;
@@ -43,88 +38,6 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Sends FetchBytes to every connection, then closes it; on its own thread with blocking sockets.
-class BulkServer {
-public:
-    BulkServer() : m_bytes(FetchBytes, 'r') {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 8);
-        m_thread = std::thread([this] {
-            for (;;) {
-                const int client = accept(m_listener, nullptr, nullptr);
-                if (client < 0) {
-                    return;
-                }
-                for (size_t sent = 0; sent < m_bytes.size();) {
-                    const ssize_t n = write(client, m_bytes.data() + sent, m_bytes.size() - sent);
-                    if (n <= 0) {
-                        break;
-                    }
-                    sent += static_cast<size_t>(n);
-                }
-                shutdown(client, SHUT_WR);
-                char drain[256];
-                while (read(client, drain, sizeof drain) > 0) {
-                }
-                close(client);
-            }
-        });
-    }
-    ~BulkServer() {
-        shutdown(m_listener, SHUT_RDWR);
-        m_thread.join();
-        close(m_listener);
-    }
-    uint16_t Port() const { return m_port; }
-
-private:
-    std::string m_bytes;
-    int m_listener = -1;
-    uint16_t m_port = 0;
-    std::thread m_thread;
-};
-
-double PlainTcpFetchMs(uint16_t port) {
-    QTcpSocket socket;
-    qint64 received = 0;
-    bool closed = false;
-    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll().size(); });
-    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
-    QElapsedTimer timer;
-    timer.start();
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    WaitFor([&] { return closed; });
-    return received == FetchBytes ? timer.nsecsElapsed() / 1e6 : -1;
-}
-
-double RelayFetchMs(game::SocketRelay& relay, uint16_t port) {
-    QWebSocket socket;
-    qint64 received = 0;
-    bool closed = false;
-    QObject::connect(&socket, &QWebSocket::binaryMessageReceived,
-                     [&](const QByteArray& bytes) { received += bytes.size(); });
-    QObject::connect(&socket, &QWebSocket::disconnected, [&] { closed = true; });
-    QNetworkRequest request{QUrl(relay.ProxyAddress("127.0.0.1", port))};
-    request.setRawHeader("Origin", game::FlashPageOrigin);
-    QElapsedTimer timer;
-    timer.start();
-    socket.open(request);
-    WaitFor([&] { return closed; });
-    return received == FetchBytes ? timer.nsecsElapsed() / 1e6 : -1;
 }
 
 // Resident and proportional memory of the web engine processes started by this one, in MiB.
@@ -236,9 +149,15 @@ int main(int argc, char** argv) {
     std::vector<double> plain;
     std::vector<double> relayed;
     std::vector<double> movieRelayed;
+    const QString address = relay.ProxyAddress("127.0.0.1", bulk.Port());
+    // The raw transfers are short: more rounds of them, alternating, so that a burst of load
+    // elsewhere on the machine hits both forms alike.
+    double clientCpuMs = 0;
+    for (int i = 0; i < rounds * RawRoundsPerRound; ++i) {
+        plain.push_back(OnClientThread([&] { return PlainTcpFetchMs(bulk.Port()); }, clientCpuMs));
+        relayed.push_back(OnClientThread([&] { return RelayFetchMs(address); }, clientCpuMs));
+    }
     for (int i = 0; i < rounds; ++i) {
-        plain.push_back(PlainTcpFetchMs(bulk.Port()));
-        relayed.push_back(RelayFetchMs(relay, bulk.Port()));
         calls.clear();
         QElapsedTimer timer;
         timer.start();

@@ -2,12 +2,10 @@
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
-#include <QWebSocketServer>
+#include <QThread>
 #include <cstdint>
-#include <set>
 
-class QWebSocket;
+#include "game/RelayWorker.h"
 
 namespace game {
 
@@ -18,11 +16,13 @@ constexpr qint64 RelayQueueLimitBytes = 1 << 20;
 // Carries the movie's sockets: the player opens a WebSocket here for each socket of the movie,
 // and the relay opens a plain TCP connection to the address the movie asked for and copies bytes
 // both ways. It listens on loopback only, accepts only the player page's origin and its own secret
-// path, and connects only to loopback endpoints that its owner allowed.
+// path, and connects only to loopback endpoints that its owner allowed. The copying runs on the
+// relay's own thread, so a busy window does not slow the movie's sockets, nor they the window.
 class SocketRelay : public QObject {
     Q_OBJECT
 public:
     explicit SocketRelay(QObject* parent = nullptr);
+    ~SocketRelay() override;
 
     bool Listen();
     uint16_t Port() const;
@@ -33,13 +33,11 @@ public:
     QString ProxyAddress(const QString& host, uint16_t port) const;
 
 private:
-    void OnOriginCheck(class QWebSocketCorsAuthenticator* authenticator);
-    void OnNewConnection();
-    bool Target(const QUrl& requestUrl, QString& host, uint16_t& port) const;
-
-    QWebSocketServer m_server;
-    QString m_secret;
-    std::set<uint16_t> m_allowedPorts;
+    const QString m_secret;
+    RelayPorts m_ports;
+    QThread m_thread;
+    RelayWorker* m_worker;
+    uint16_t m_port = 0;
 };
 
 }  // namespace game

@@ -13,8 +13,10 @@
 #include <QThread>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,10 +45,12 @@ struct EchoServer {
             QTcpSocket* peer = server.nextPendingConnection();
             QObject::connect(peer, &QTcpSocket::readyRead,
                              [peer] { peer->write(peer->readAll()); });
+            QObject::connect(peer, &QTcpSocket::disconnected, [this] { ++closed; });
         });
     }
     QTcpServer server;
     int connections = 0;
+    int closed = 0;
 };
 
 struct Client {
@@ -83,6 +87,45 @@ TEST_F(RelayTest, PageOriginReachesAnAllowedLoopbackPort) {
     // Closing the WebSocket closes the TCP side.
     client.socket.close();
     EXPECT_TRUE(WaitFor([&] { return client.closed; }));
+}
+
+TEST_F(RelayTest, ManyMessagesBothWaysArriveWholeAndInOrder) {
+    Client client(relay.ProxyAddress("127.0.0.1", echo.server.serverPort()), game::FlashPageOrigin);
+    ASSERT_TRUE(WaitFor([&] { return client.socket.state() == QAbstractSocket::ConnectedState; }));
+    // Sent at once, likely before the relay's TCP side is connected: the early ones wait there.
+    QByteArray sent;
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray message = QByteArray::number(i).repeated(1 + (i * 37) % 900) + '|';
+        sent += message;
+        client.socket.sendBinaryMessage(message);
+    }
+    EXPECT_TRUE(WaitFor([&] { return client.received.size() >= sent.size(); }, 20000));
+    EXPECT_EQ(client.received, sent);
+}
+
+TEST(RelayLifetime, DestroyedWithConnectionsOpenClosesBothSides) {
+    EchoServer echo;
+    auto relay = std::make_unique<game::SocketRelay>();
+    ASSERT_TRUE(relay->Listen());
+    relay->AllowPort(echo.server.serverPort());
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(std::make_unique<Client>(
+            relay->ProxyAddress("localhost", echo.server.serverPort()), game::FlashPageOrigin));
+    }
+    for (const auto& client : clients) {
+        ASSERT_TRUE(
+            WaitFor([&] { return client->socket.state() == QAbstractSocket::ConnectedState; }));
+        client->socket.sendBinaryMessage("ping");
+        ASSERT_TRUE(WaitFor([&] { return client->received == "ping"; }));
+    }
+    relay.reset();
+    EXPECT_TRUE(WaitFor([&] {
+        return echo.closed == 3 &&
+               std::all_of(clients.begin(), clients.end(), [](const auto& client) {
+                   return client->socket.state() == QAbstractSocket::UnconnectedState;
+               });
+    }));
 }
 
 TEST_F(RelayTest, RefusesForeignOriginsHostsPortsAndPaths) {
