@@ -23,6 +23,7 @@
 
 #include "game/FlashPlayerScheme.h"
 #include "game/SocketRelay.h"
+#include "testing/LoopbackListener.h"
 
 namespace {
 
@@ -170,17 +171,8 @@ uint8_t FloodByte(size_t at) {
 class FloodServer {
 public:
     explicit FloodServer(size_t total) : m_total(total) {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        listen(m_listener, 1);
         m_thread = std::thread([this] {
-            const int peer = accept(m_listener, nullptr, nullptr);
+            const int peer = m_listener.Accept();
             if (peer < 0) {
                 return;
             }
@@ -202,17 +194,15 @@ public:
         });
     }
     ~FloodServer() {
-        shutdown(m_listener, SHUT_RDWR);
+        m_listener.Shutdown();
         m_thread.join();
-        close(m_listener);
     }
-    uint16_t Port() const { return m_port; }
+    uint16_t Port() const { return static_cast<uint16_t>(m_listener.Port()); }
     size_t Sent() const { return m_sent; }
 
 private:
     size_t m_total;
-    int m_listener = -1;
-    uint16_t m_port = 0;
+    testsupport::LoopbackListener m_listener;
     std::atomic<size_t> m_sent{0};
     std::thread m_thread;
 };
