@@ -71,6 +71,12 @@ void CCustomWorkSocket::ReceiveAvailable() {
         }
         landing.Commit(static_cast<size_t>(received));
         m_lastActivityTick = now;
+        // A short read emptied the socket: asking again would only hear "nothing there". The
+        // next wait reports anything that arrives later.
+        if (received < RecvChunkBytes) {
+            m_mayBeReadable = false;
+            return;
+        }
     }
 }
 

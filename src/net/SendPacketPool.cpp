@@ -1,5 +1,7 @@
 #include "net/SendPacketPool.h"
 
+#include <malloc.h>
+
 #include <unordered_set>
 
 namespace hoplib::inet::socket {
@@ -37,10 +39,19 @@ void CSendPacketPool::QueuePacket(CDataPacket* packet) {
 
 void CSendPacketPool::RecycleSentPackets() {
     LockHolder hold(&m_freeListLock);
+    bool released = false;
     for (CDataPacket* packet : m_sendQueue) {
+        if (packet->Capacity() > KeptPacketBytes) {
+            packet->ReleaseMemory();
+            released = true;
+        }
         m_freeList.PushBack(packet);
     }
     m_sendQueue.Forget();
+    if (released) {
+        // The allocator keeps freed blocks of this size for itself; the system gets them back.
+        ::malloc_trim(0);
+    }
 }
 
 void CSendPacketPool::TrimFreePackets() {

@@ -16,6 +16,10 @@ class CSendPacketPool {
 public:
     static constexpr int PacketsPerRefill = 64;
     static constexpr size_t TrimThresholdBytes = 4194304;
+    // A sent packet larger than this gives its memory back at once instead of keeping it for the
+    // next reply: such packets carry whole files read on a first request, which a later request
+    // for the same file does not need again.
+    static constexpr size_t KeptPacketBytes = 262144;
 
     CSendPacketPool();
     ~CSendPacketPool();
@@ -40,7 +44,8 @@ protected:
         void Forget() { this->ForgetItems(); }
     };
 
-    // Moves every packet of the main side of the send queue to the free list.
+    // Moves every packet of the main side of the send queue to the free list, releasing the memory
+    // of those above KeptPacketBytes.
     void RecycleSentPackets();
 
     sync::lock::CCSLock m_sendQueueLock;

@@ -31,7 +31,7 @@ public:
     static constexpr uint64_t ClosedClientLingerMs = 300000;
     static constexpr size_t LocalAddressUnits = 255;
     static constexpr size_t ResourceAddressBytes = 127;
-    static constexpr int ReplySendBufferBytes = 1048576;
+    static constexpr int ReplySendBufferBytes = 4194304;
 
     CSessionServer();
     ~CSessionServer() override;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 
+#include "net/CustomWorkSocket.h"
 #include "net/SendPacketPool.h"
 
+using hoplib::inet::socket::CCustomWorkSocket;
 using hoplib::inet::socket::CDataPacket;
 using hoplib::inet::socket::CSendPacketPool;
 
@@ -73,4 +77,28 @@ TEST(PacketPoolTest, TrimReleasesFreePacketsOnlyAboveFourMebibytes) {
     EXPECT_EQ(pool.FreePacketCount(), 0);
     EXPECT_EQ(pool.FreeCapacityBytes(), 0u);
     EXPECT_EQ(pool.AllocPacket()->Capacity(), 0u);
+}
+
+// A reply that carried a whole large file must not keep its memory in the pool once sent.
+TEST(PacketPoolTest, SentPacketKeepsItsMemoryOnlyUpToTheKeptSize) {
+    struct Case {
+        size_t reserved;
+        size_t capacityAfterSend;
+    };
+    const size_t kept = CSendPacketPool::KeptPacketBytes;
+    for (const Case& item : {Case{kept - 256, kept}, Case{kept, 0}}) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        CCustomWorkSocket socket;
+        socket.Attach(pair[0]);
+        CDataPacket* packet = socket.AllocPacket();
+        packet->Reserve(item.reserved);
+        packet->Append("reply", 5);
+        socket.QueuePacket(packet);
+        EXPECT_EQ(socket.SendPending(), 5);
+        char received[8];
+        EXPECT_EQ(::recv(pair[1], received, sizeof(received), 0), 5);
+        EXPECT_EQ(socket.AllocPacket()->Capacity(), item.capacityAfterSend) << item.reserved;
+        ::close(pair[1]);
+    }
 }
