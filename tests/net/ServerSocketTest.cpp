@@ -17,6 +17,7 @@
 #include "TestServer.h"
 #include "net/CustomServerClientSocket.h"
 #include "testing/LogRecorder.h"
+#include "testing/LoopbackListener.h"
 
 using hoplib::inet::socket::CCustomServerClientSocket;
 using hoplib::inet::socket::CRecvBuffer;
@@ -131,27 +132,6 @@ protected:
         return client;
     }};
     std::string filePath;
-};
-
-// A listening socket on an ephemeral loopback port, to make that port busy.
-class BusyPort {
-public:
-    BusyPort() : m_handle(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_handle, 1);
-        socklen_t length = sizeof(address);
-        ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~BusyPort() { ::close(m_handle); }
-    int Port() const { return m_port; }
-
-private:
-    int m_handle;
-    int m_port = 0;
 };
 
 }  // namespace
@@ -278,7 +258,7 @@ TEST_F(ServerSocketTest, IdleConnectionTriggersTheHookEveryCycleAndStaysOpen) {
 
 TEST_F(ServerSocketTest, BusyPortFailsAtBindAndStopAllowsTheNextPort) {
     testsupport::LogRecorder log;
-    BusyPort busy;
+    testsupport::LoopbackListener busy;
     server.SetServiceName(L"FileSrv");
     server.SetListenHost(L"localhost");
     server.SetPort(busy.Port());

@@ -39,15 +39,7 @@ void SendAll(int socket, const std::string& bytes) {
 }  // namespace
 
 ContentServer::ContentServer(std::filesystem::path root) : m_root(std::move(root)) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::listen(m_listener, 16) == 0 &&
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        m_port = ntohs(address.sin_port);
+    if (m_listener.Port() != 0) {
         m_acceptThread = std::thread(&ContentServer::AcceptLoop, this);
     }
 }
@@ -64,11 +56,10 @@ ContentServer::~ContentServer() {
     for (std::thread& thread : m_connectionThreads) {
         thread.join();
     }
-    ::close(m_listener);
 }
 
 std::string ContentServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    return "http://127.0.0.1:" + std::to_string(m_listener.Port()) + "/";
 }
 
 void ContentServer::Hold() {
@@ -90,8 +81,8 @@ std::vector<std::string> ContentServer::RequestedPaths() {
 }
 
 void ContentServer::AcceptLoop() {
-    while (WaitReadable(m_listener, m_stop)) {
-        int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    while (WaitReadable(m_listener.Handle(), m_stop)) {
+        int connection = m_listener.Accept();
         if (connection < 0) {
             continue;
         }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/LoopbackListener.h"
+
 namespace service::testing {
 
 // A small HTTP/1.1 server on an ephemeral loopback port that serves the files below a folder
@@ -19,7 +21,7 @@ public:
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
 
-    int Port() const { return m_port; }
+    int Port() const { return m_listener.Port(); }
     // "http://127.0.0.1:PORT/"
     std::string BaseUrl() const;
     std::vector<std::string> RequestedPaths();
@@ -33,8 +35,7 @@ private:
     std::string Answer(const std::string& path);
 
     std::filesystem::path m_root;
-    int m_listener = -1;
-    int m_port = 0;
+    testsupport::LoopbackListener m_listener;
     std::atomic<bool> m_stop{false};
     std::thread m_acceptThread;
     std::mutex m_lock;

@@ -13,21 +13,6 @@ namespace {
 
 constexpr int PollSliceMs = 50;
 
-int BoundLoopbackSocket(int* port) {
-    int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(handle);
-        return -1;
-    }
-    *port = ntohs(address.sin_port);
-    return handle;
-}
-
 void SendAll(int socket, const std::string& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
@@ -71,11 +56,8 @@ std::string Response(int status, const char* reason, const std::string& body, si
 }  // namespace
 
 FaultContentServer::FaultContentServer() {
-    m_listener = BoundLoopbackSocket(&m_port);
-    if (m_listener >= 0 && ::listen(m_listener, 128) == 0) {
+    if (m_listener.Port() != 0) {
         m_acceptThread = std::thread(&FaultContentServer::AcceptLoop, this);
-    } else {
-        m_port = 0;
     }
 }
 
@@ -91,13 +73,10 @@ FaultContentServer::~FaultContentServer() {
     for (std::thread& connection : m_connections) {
         connection.join();
     }
-    if (m_listener >= 0) {
-        ::close(m_listener);
-    }
 }
 
 std::string FaultContentServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    return "http://127.0.0.1:" + std::to_string(m_listener.Port()) + "/";
 }
 
 void FaultContentServer::Put(const std::string& path, std::string bytes) {
@@ -124,11 +103,11 @@ void FaultContentServer::AcceptLoop() {
                 return;
             }
         }
-        pollfd wait{m_listener, POLLIN, 0};
+        pollfd wait{m_listener.Handle(), POLLIN, 0};
         if (::poll(&wait, 1, PollSliceMs) <= 0) {
             continue;
         }
-        int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        int connection = m_listener.Accept();
         if (connection >= 0) {
             std::lock_guard hold(m_lock);
             m_connections.emplace_back(&FaultContentServer::Serve, this, connection);
@@ -169,9 +148,8 @@ void FaultContentServer::Serve(int connection) {
 }
 
 std::string RefusingBaseUrl() {
-    int port = 0;
-    int handle = BoundLoopbackSocket(&port);
-    ::close(handle);
+    // Nothing listens on the port once the listener is gone.
+    const int port = testsupport::LoopbackListener().Port();
     return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 

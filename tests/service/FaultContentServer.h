@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/LoopbackListener.h"
+
 namespace service::testing {
 
 // A content server on an ephemeral loopback port that misbehaves on request. The first path
@@ -26,7 +28,7 @@ public:
     FaultContentServer(const FaultContentServer&) = delete;
     FaultContentServer& operator=(const FaultContentServer&) = delete;
 
-    int Port() const { return m_port; }
+    int Port() const { return m_listener.Port(); }
     // "http://127.0.0.1:PORT/"
     std::string BaseUrl() const;
     // path is without the leading '/', e.g. "ok/a.swf".
@@ -42,8 +44,7 @@ private:
     // Waits the delay or until the server stops; false when it stopped.
     bool Pause(int delayMs);
 
-    int m_listener = -1;
-    int m_port = 0;
+    testsupport::LoopbackListener m_listener{0, 128};
     std::atomic<int> m_answerDelayMs{0};
     std::atomic<int> m_slowDelayMs{0};
     std::mutex m_lock;

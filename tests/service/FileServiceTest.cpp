@@ -20,6 +20,7 @@
 #include "service/SessionServer.h"
 #include "support/Log.h"
 #include "testing/LogRecorder.h"
+#include "testing/LoopbackListener.h"
 
 namespace service {
 namespace {
@@ -29,32 +30,6 @@ using testing::TempFolder;
 using testing::Wide;
 using testing::WriteFile;
 
-// A loopback listener that keeps its port busy.
-class BusyPort {
-public:
-    explicit BusyPort(int port) {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            ::listen(m_socket, 1) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            m_port = ntohs(address.sin_port);
-        }
-    }
-    ~BusyPort() { ::close(m_socket); }
-    BusyPort(const BusyPort&) = delete;
-    BusyPort& operator=(const BusyPort&) = delete;
-    int Port() const { return m_port; }
-
-private:
-    int m_socket = -1;
-    int m_port = 0;
-};
-
 class FileServiceTest : public ::testing::Test {
 protected:
     void TearDown() override { CFileService::Shutdown(); }
@@ -62,10 +37,10 @@ protected:
 
 TEST_F(FileServiceTest, StartServerMovesPastBusyPorts) {
     testsupport::LogRecorder log;
-    BusyPort first(0);
+    testsupport::LoopbackListener first;
     ASSERT_NE(first.Port(), 0);
     // When another socket holds it already, it may still be free for listening.
-    BusyPort second(first.Port() + 1);
+    testsupport::LoopbackListener second(first.Port() + 1);
 
     int port = CFileService::StartServer(first.Port());
     EXPECT_GE(port, first.Port() + (second.Port() != 0 ? 2 : 1));
