@@ -305,17 +305,19 @@ TEST_F(FlashLauncherTest, LinkCallsAndColorKey) {
     EXPECT_TRUE(ClickReachesDesktop({640, 600}));
 
     const int pressesBefore = m_desktop->Presses();
-    for (const auto& [square, name] :
-         {std::pair{Link0, "!0"}, std::pair{Link4, "!4"}, std::pair{LinkX, "!x"}}) {
+    for (const auto& [square, name] : {std::pair{Link0, "!0"}, std::pair{Link4, "!4"},
+                                       std::pair{LinkX, "!x"}, std::pair{Link2, "!2"}}) {
         EXPECT_TRUE(ClickUntilLogged(square, std::string("Flash launcher call \"") + name + "\""))
             << name << Log();
     }
-    Click(Link2);
     ASSERT_TRUE(WaitForText(ErrPath(), std::string("open\t") + SecondLink)) << Log();
     // The squares are the movie's: the desktop got none of those clicks.
     EXPECT_EQ(m_desktop->Presses(), pressesBefore);
-    EXPECT_EQ(CountLines(Err(), "open\t"), 1) << Err();
-    EXPECT_NE(Log().find("Flash launcher call \"!2\""), std::string::npos) << Log();
+    // Only "!2" opens a page, once for each of its calls (a late click may have been repeated).
+    const int secondLinkCalls = CountLines(Log(), "Flash launcher call \"!2\"");
+    EXPECT_GE(secondLinkCalls, 1);
+    EXPECT_EQ(CountLines(Err(), "open\t"), secondLinkCalls) << Err();
+    EXPECT_EQ(CountLines(Err(), std::string("open\t") + SecondLink), secondLinkCalls) << Err();
 
     ASSERT_TRUE(TypeKey("Return"));
     ASSERT_TRUE(TypeKey("Escape"));
