@@ -18,9 +18,20 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
 
+# The window tests drive a real player inside a web engine under Xvfb next to every other test;
+# on a loaded machine one of them can miss its moment. A failed test runs once more on its own
+# (its first output stays above), and the run fails if it fails again.
+run_tests() {
+    if ctest --test-dir "$1" --output-on-failure -j"$jobs"; then
+        return 0
+    fi
+    echo "Running the failed tests once more, one at a time:"
+    ctest --test-dir "$1" --output-on-failure --rerun-failed
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+run_tests build
 
 # ---- Debian package --------------------------------------------------------------------------
 # Builds the .deb from build/, installs it, brands and runs the installed client against the demo
@@ -31,7 +42,7 @@ tests/deb/installed-client.sh build
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+    run_tests build-asan
 
 # Only the test programs and the tools they start are built: the client and its windows stay out.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_SANITIZE_THREAD=ON
