@@ -35,6 +35,11 @@ size_t ReadAt(int handle, uint8_t* into, size_t size, off_t offset) {
     return got;
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, static_cast<int64_t>(info.st_size), Nanoseconds(info.st_mtim),
+            Nanoseconds(info.st_ctim)};
+}
+
 }  // namespace
 
 std::optional<CachedFile> CachedFile::Open(const std::string& path) {
@@ -43,20 +48,26 @@ std::optional<CachedFile> CachedFile::Open(const std::string& path) {
     if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    FileIdentity identity{info.st_dev, info.st_ino, static_cast<int64_t>(info.st_size),
-                          Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
-    return CachedFile(std::move(file), identity);
+    return CachedFile(std::make_shared<const hoplib::UniqueFd>(std::move(file)), IdentityOf(info));
+}
+
+std::optional<FileIdentity> CachedFile::IdentityAt(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return IdentityOf(info);
 }
 
 size_t CachedFile::ReadPlain(uint8_t* into) const {
-    size_t got = ReadAt(m_file.Get(), into, static_cast<size_t>(m_identity.size), 0);
+    size_t got = ReadAt(m_file->Get(), into, static_cast<size_t>(m_identity.size), 0);
     ScrambleHead(into, got);
     return got;
 }
 
 size_t CachedFile::ReadPlainHead(uint8_t* into) const {
     size_t head = std::min(static_cast<size_t>(m_identity.size), ScrambledHeadBytes);
-    size_t got = ReadAt(m_file.Get(), into, head, 0);
+    size_t got = ReadAt(m_file->Get(), into, head, 0);
     ScrambleHead(into, got);
     return got;
 }

@@ -33,11 +33,17 @@ public:
     // Nothing when path cannot be opened or is not a regular file. Opening never blocks, so a
     // FIFO at the path cannot stall the caller.
     static std::optional<CachedFile> Open(const std::string& path);
+    // What the file system says of the regular file path names now, without opening it; nothing
+    // when there is none.
+    static std::optional<FileIdentity> IdentityAt(const std::string& path);
 
-    int Handle() const { return m_file.Get(); }
+    // A file already open, with the identity it had when opened.
+    CachedFile(hoplib::SharedFd file, const FileIdentity& identity)
+        : m_file(std::move(file)), m_identity(identity) {}
+
+    int Handle() const { return m_file->Get(); }
     const FileIdentity& Identity() const { return m_identity; }
-    // Hands the descriptor over; the object then holds none.
-    hoplib::UniqueFd TakeHandle() { return std::move(m_file); }
+    const hoplib::SharedFd& Descriptor() const { return m_file; }
 
     // Reads the whole file as it was when opened into into (room for Identity().size bytes),
     // unscrambling its head. The count read: fewer when the file shrank meanwhile.
@@ -46,10 +52,7 @@ public:
     size_t ReadPlainHead(uint8_t* into) const;
 
 private:
-    CachedFile(hoplib::UniqueFd file, const FileIdentity& identity)
-        : m_file(std::move(file)), m_identity(identity) {}
-
-    hoplib::UniqueFd m_file;
+    hoplib::SharedFd m_file;
     FileIdentity m_identity;
 };
 

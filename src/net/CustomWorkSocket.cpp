@@ -22,7 +22,7 @@ void CCustomWorkSocket::SetTickSource(TickSource source) {
 
 void CCustomWorkSocket::NotifyDisconnected() {
     CCustomSocket::NotifyDisconnected();
-    // Nothing queued is sent any more; files of file tails are closed now rather than when the
+    // Nothing queued is sent any more; files of file tails are let go now rather than when the
     // connection object goes.
     m_sendQueue.Merge();
     for (CDataPacket* packet : m_sendQueue) {

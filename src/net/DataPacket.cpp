@@ -66,14 +66,14 @@ void CDataPacket::Reset() {
     ReleaseFileTail();
 }
 
-void CDataPacket::AttachFileTail(hoplib::UniqueFd file, int64_t offset, int64_t length) {
+void CDataPacket::AttachFileTail(hoplib::SharedFd file, int64_t offset, int64_t length) {
     m_tailFile = std::move(file);
     m_tailOffset = offset;
     m_tailLength = length;
 }
 
 void CDataPacket::ReleaseFileTail() {
-    m_tailFile.Reset();
+    m_tailFile.reset();
     m_tailOffset = 0;
     m_tailLength = 0;
 }

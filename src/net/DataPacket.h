@@ -44,18 +44,18 @@ public:
     void AdvanceSent(size_t count) { m_position += count; }
     void ReleaseMemory();
 
-    // Sends length bytes of file from offset on after the packet's bytes; the packet owns the
-    // descriptor until it is reset.
-    void AttachFileTail(hoplib::UniqueFd file, int64_t offset, int64_t length);
+    // Sends length bytes of file from offset on after the packet's bytes; the packet holds the
+    // descriptor until it is reset. Sending never moves the file's offset, so others may share it.
+    void AttachFileTail(hoplib::SharedFd file, int64_t offset, int64_t length);
     // Bytes of the file tail not sent yet; 0 without one.
     int64_t FileTailPending() const { return m_tailLength; }
-    int FileTailHandle() const { return m_tailFile.Get(); }
+    int FileTailHandle() const { return m_tailFile ? m_tailFile->Get() : -1; }
     int64_t FileTailOffset() const { return m_tailOffset; }
     void AdvanceFileTail(int64_t count) {
         m_tailOffset += count;
         m_tailLength -= count;
     }
-    // Closes the file of the tail; nothing of it is sent any more.
+    // Lets go of the file of the tail; nothing of it is sent any more.
     void ReleaseFileTail();
 
 private:
@@ -64,7 +64,7 @@ private:
     uint8_t* m_position = nullptr;
     uint8_t* m_dataEnd = nullptr;
     CSendPacketPool* m_owner;
-    hoplib::UniqueFd m_tailFile;
+    hoplib::SharedFd m_tailFile;
     int64_t m_tailOffset = 0;
     int64_t m_tailLength = 0;
 };

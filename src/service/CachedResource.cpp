@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cache/CachedFile.h"
+#include "cache/OpenFileCache.h"
 #include "cache/ScrambleHead.h"
 #include "service/FileHash.h"
 #include "service/VerifiedFileMemo.h"
@@ -35,12 +36,12 @@ size_t HeadBytesOf(int64_t size) {
 }
 
 // The plain head from memory, the rest of the file as the packet's file tail.
-size_t AppendHeadAndFileTail(CachedFile& file, const uint8_t* head, size_t headBytes,
+size_t AppendHeadAndFileTail(const CachedFile& file, const uint8_t* head, size_t headBytes,
                              CDataPacket& packet) {
     auto size = static_cast<size_t>(file.Identity().size);
     packet.Append(head, headBytes);
     if (size > headBytes) {
-        packet.AttachFileTail(file.TakeHandle(), static_cast<int64_t>(headBytes),
+        packet.AttachFileTail(file.Descriptor(), static_cast<int64_t>(headBytes),
                               static_cast<int64_t>(size - headBytes));
     }
     return size;
@@ -50,8 +51,9 @@ size_t AppendHeadAndFileTail(CachedFile& file, const uint8_t* head, size_t headB
 
 std::optional<size_t> AppendCurrentCachedResource(const std::wstring& path, HashKind kind,
                                                   int32_t expectedHash, VerifiedFileMemo& memo,
-                                                  uint64_t nowTick, CDataPacket& packet) {
-    std::optional<CachedFile> file = CachedFile::Open(hoplib::string::WideToUtf8(path));
+                                                  cache::OpenFileCache& openFiles, uint64_t nowTick,
+                                                  CDataPacket& packet) {
+    std::optional<CachedFile> file = openFiles.Open(hoplib::string::WideToUtf8(path));
     if (!file) {
         return std::nullopt;
     }

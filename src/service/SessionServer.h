@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "cache/OpenFileCache.h"
 #include "http/CCObject.h"
 #include "net/CustomServerSocket.h"
 #include "service/VerifiedFileMemo.h"
@@ -68,6 +69,8 @@ public:
     void DropFileMemo() { m_memoDropsAsked.fetch_add(1); }
     // Any thread: how many files the memo holds.
     size_t KnownFileCount() const { return m_fileMemo.Count(); }
+    // Cache files kept open for the connections on the data thread.
+    cache::OpenFileCache& OpenFiles() { return m_openFiles; }
 
 private:
     CSessionClient* FindConnectedClient(int id);
@@ -79,6 +82,7 @@ private:
     // Closed connections in the order they were found closed; data thread only.
     std::deque<CSessionClient*> m_closedClients;
     VerifiedFileMemo m_fileMemo;
+    cache::OpenFileCache m_openFiles;
     std::atomic<uint64_t> m_memoDropsAsked{0};
     uint64_t m_memoDropsDone = 0;
 };

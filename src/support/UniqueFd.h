@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
 
 namespace hoplib {
@@ -34,5 +35,9 @@ public:
 private:
     int m_handle = -1;
 };
+
+// A descriptor with several owners (a file kept open and the packets sending from it), closed
+// when the last one goes.
+using SharedFd = std::shared_ptr<const UniqueFd>;
 
 }  // namespace hoplib

@@ -109,7 +109,7 @@ private:
         auto* packet = AllocPacket();
         packet->Append("head", 4);
         int file = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
-        packet->AttachFileTail(hoplib::UniqueFd(file), FileOffset,
+        packet->AttachFileTail(std::make_shared<hoplib::UniqueFd>(file), FileOffset,
                                static_cast<int64_t>(BigPacketBytes) - FileOffset);
         QueuePacket(packet);
     }
