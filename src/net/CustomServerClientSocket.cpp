@@ -7,7 +7,12 @@
 namespace hoplib::inet::socket {
 
 void CCustomServerClientSocket::Run() {
-    CCustomWorkSocket::Run();
+    ReceiveAndProcess();
+    SendAndCheckIdle();
+}
+
+void CCustomServerClientSocket::SendAndCheckIdle() {
+    SendQueued();
     if (m_idleCheck && IsConnected() && Now() >= LastActivityTick() + IdleTimeoutMs) {
         OnIdleTimeout();
     }

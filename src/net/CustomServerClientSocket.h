@@ -15,6 +15,8 @@ public:
 
     // The work cycle, then OnIdleTimeout while the connection has been idle 30 s or more.
     void Run() override;
+    // The second half of Run, after ReceiveAndProcess: SendQueued, then the idle check.
+    void SendAndCheckIdle();
     virtual void OnIdleTimeout() {}
 
     // Stores the address, its "%d.%d.%d.%d" text and the port in host order.

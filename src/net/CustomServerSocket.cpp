@@ -155,14 +155,24 @@ void CCustomServerSocket::DestroyClientSocket(CCustomServerClientSocket* client)
 }
 
 void CCustomServerSocket::ProcessClients() {
-    m_clients.Merge();
-    for (int i = m_clients.Count() - 1; i >= 0; --i) {
-        CCustomServerClientSocket* client = m_clients[i];
-        client->Run();
+    RunClients([this](int index, CCustomServerClientSocket* client) {
         if (!client->IsConnected()) {
-            m_clients.RemoveAt(i);
+            m_clients.RemoveAt(index);
             DestroyClientSocket(client);
         }
+    });
+}
+
+void CCustomServerSocket::RunClients(
+    const std::function<void(int, CCustomServerClientSocket*)>& afterSend) {
+    m_clients.Merge();
+    for (int i = m_clients.Count() - 1; i >= 0; --i) {
+        m_clients[i]->ReceiveAndProcess();
+    }
+    for (int i = m_clients.Count() - 1; i >= 0; --i) {
+        CCustomServerClientSocket* client = m_clients[i];
+        client->SendAndCheckIdle();
+        afterSend(i, client);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,13 +66,19 @@ public:
     virtual void OnClientAccepted(CCustomServerClientSocket* /*client*/) {}
     virtual bool CanStartAccept() { return true; }
     virtual void OnStopped() {}
-    // Runs every connection from the newest to the oldest and removes the closed ones.
+    // Runs every connection from the newest to the oldest and removes the closed ones. Every
+    // connection receives and processes before any sends (RunClients).
     virtual void ProcessClients();
     virtual void CloseAllClients();
 
 protected:
     // Main side after Merge belongs to the data thread.
     ClientList& Clients() { return m_clients; }
+    // One work cycle of every connection, newest first: all receive and process, then all send.
+    // The replies of a pass then leave back to back, and a reader woken by the first finds the
+    // others already there instead of sleeping again between them. afterSend is called for each
+    // connection once it has sent, with its index in the client list.
+    void RunClients(const std::function<void(int, CCustomServerClientSocket*)>& afterSend);
 
 private:
     void ServerSocketAcceptThreadRoutine();

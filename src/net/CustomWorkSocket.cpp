@@ -39,6 +39,11 @@ void CCustomWorkSocket::ProcessRecvData(CRecvBuffer& buffer) {
 }
 
 void CCustomWorkSocket::Run() {
+    ReceiveAndProcess();
+    SendQueued();
+}
+
+void CCustomWorkSocket::ReceiveAndProcess() {
     if (IsConnected()) {
         ReceiveAvailable();
         if (IsConnected()) {
@@ -47,6 +52,9 @@ void CCustomWorkSocket::Run() {
         }
     }
     OnPeriodic();
+}
+
+void CCustomWorkSocket::SendQueued() {
     if (IsConnected() && m_sendingEnabled && SendPending() > 0) {
         m_lastActivityTick = Now();
     }

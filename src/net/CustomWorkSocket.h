@@ -23,8 +23,12 @@ public:
     // Consumes the process buffer; the base class discards what arrived.
     virtual void ProcessRecvData(CRecvBuffer& buffer);
     virtual void OnPeriodic() {}
-    // One work cycle.
+    // One work cycle: ReceiveAndProcess, then SendQueued.
     virtual void Run();
+    // Receives what arrived, processes it and runs the periodic work.
+    void ReceiveAndProcess();
+    // Sends what is queued, unless sending is off.
+    void SendQueued();
 
     // Sends queued packets in order, continuing a partly sent one first, file tails straight from
     // their files. Bytes sent.

@@ -100,18 +100,14 @@ void CSessionServer::OnClientAccepted(hoplib::inet::socket::CCustomServerClientS
 }
 
 void CSessionServer::ProcessClients() {
-    ClientList& clients = Clients();
-    clients.Merge();
-    for (int i = clients.Count() - 1; i >= 0; --i) {
-        auto* client = static_cast<CSessionClient*>(clients[i]);
-        client->Run();
+    RunClients([this](int index, hoplib::inet::socket::CCustomServerClientSocket* client) {
         if (!client->IsConnected()) {
             // Closed connections wait, inert, outside the pass: a connect-and-close storm leaves
             // thousands of them, which must not make every pass longer.
-            clients.RemoveAt(i);
-            m_closedClients.push_back(client);
+            Clients().RemoveAt(index);
+            m_closedClients.push_back(static_cast<CSessionClient*>(client));
         }
-    }
+    });
     uint64_t now = Now();
     while (!m_closedClients.empty() &&
            m_closedClients.front()->DisconnectTick() + ClosedClientLingerMs <= now) {
