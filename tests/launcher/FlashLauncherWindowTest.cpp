@@ -313,11 +313,16 @@ TEST_F(FlashLauncherTest, LinkCallsAndColorKey) {
     ASSERT_TRUE(WaitForText(ErrPath(), std::string("open\t") + SecondLink)) << Log();
     // The squares are the movie's: the desktop got none of those clicks.
     EXPECT_EQ(m_desktop->Presses(), pressesBefore);
-    // Only "!2" opens a page, once for each of its calls (a late click may have been repeated).
-    const int secondLinkCalls = CountLines(Log(), "Flash launcher call \"!2\"");
-    EXPECT_GE(secondLinkCalls, 1);
-    EXPECT_EQ(CountLines(Err(), "open\t"), secondLinkCalls) << Err();
-    EXPECT_EQ(CountLines(Err(), std::string("open\t") + SecondLink), secondLinkCalls) << Err();
+    // Only "!2" opens a page, once for each of its calls (a late click may have been repeated,
+    // and its page may still be on its way).
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return CountLines(Err(), "open\t") == CountLines(Log(), "Flash launcher call \"!2\"");
+        },
+        5000))
+        << Err() << Log();
+    EXPECT_EQ(CountLines(Err(), "open\t"), CountLines(Err(), std::string("open\t") + SecondLink))
+        << Err();
 
     ASSERT_TRUE(TypeKey("Return"));
     ASSERT_TRUE(TypeKey("Escape"));
