@@ -41,7 +41,6 @@ public:
     CachedFile(hoplib::SharedFd file, const FileIdentity& identity)
         : m_file(std::move(file)), m_identity(identity) {}
 
-    int Handle() const { return m_file->Get(); }
     const FileIdentity& Identity() const { return m_identity; }
     const hoplib::SharedFd& Descriptor() const { return m_file; }
 
