@@ -12,7 +12,8 @@ add_library(launcher_hashdict STATIC
 target_include_directories(launcher_hashdict PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(launcher_hashdict PUBLIC launcher_cache launcher_support ZLIB::ZLIB)
 
-add_library(launcher_moviecipher STATIC GameMovieCipher.cpp)
+add_library(launcher_moviecipher STATIC
+    AesEcbCipher.cpp GameMovieCipher.cpp GameMovieMask.cpp MovieBlockDecryption.cpp)
 target_include_directories(launcher_moviecipher PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(launcher_moviecipher PUBLIC OpenSSL::Crypto)
 

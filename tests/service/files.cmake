@@ -2,7 +2,8 @@
 launcher_add_test(service_hashdict_test
     SOURCES Crc32Test.cpp FileHashTest.cpp HashDictionaryTest.cpp HashKeyTest.cpp
     LIBS launcher_hashdict)
-launcher_add_test(service_moviecipher_test SOURCES GameMovieCipherTest.cpp LIBS launcher_moviecipher)
+launcher_add_test(service_moviecipher_test
+    SOURCES GameMovieCipherTest.cpp MovieBlockDecryptionTest.cpp LIBS launcher_moviecipher)
 
 add_library(service_test_support STATIC ContentServer.cpp)
 target_include_directories(service_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
