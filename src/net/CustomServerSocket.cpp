@@ -246,22 +246,14 @@ void CCustomServerSocket::DataThreadRoutine() {
     OnThreadStart();
     while (!m_acceptEnded.load()) {
         uint64_t passStart = TickCount();
+        // One work cycle per pass: the wait below returns at once when a connection has input
+        // or room for what it still has to send, so more cycles first would only hold back the
+        // requests that arrive meanwhile until after them.
         Run();
-        int cycles = 1;
-        for (;;) {
-            uint64_t elapsed = TickCount() - passStart;
-            if (elapsed >= PassBudgetMs) {
-                WaitForActivity(OverBudgetRestMs);
-                break;
-            }
-            if (cycles >= CyclesPerPass) {
-                WaitForActivity(
-                    static_cast<int>(std::min<uint64_t>(PassBudgetMs - elapsed, PassRestMs)));
-                break;
-            }
-            Run();
-            ++cycles;
-        }
+        uint64_t elapsed = TickCount() - passStart;
+        WaitForActivity(elapsed >= PassBudgetMs ? OverBudgetRestMs
+                                                : static_cast<int>(std::min<uint64_t>(
+                                                      PassBudgetMs - elapsed, PassRestMs)));
     }
     if (IsConnected()) {
         Close();

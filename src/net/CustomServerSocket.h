@@ -24,7 +24,6 @@ class CCustomServerSocket : public CCustomWorkSocket {
 public:
     using ClientList = container::CQueueList<CCustomServerClientSocket>;
 
-    static constexpr int CyclesPerPass = 5;
     static constexpr uint64_t PassBudgetMs = 300;
     static constexpr int PassRestMs = 20;
     static constexpr int AcceptTimeoutMs = 3000;
