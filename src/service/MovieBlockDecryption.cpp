@@ -112,7 +112,7 @@ constexpr int PieceBytes = 8192;
 bool DecryptMovieBlocksWithAesInstructions(std::span<const unsigned char> key,
                                            const unsigned char* in, int count, unsigned char* out) {
 #ifdef HAVE_AES_INSTRUCTIONS
-    if (__builtin_cpu_supports("aes")) {
+    if (IsAesKeyLength(key.size()) && __builtin_cpu_supports("aes")) {
         DecryptWithAesInstructions(key, in, count, out);
         return true;
     }

@@ -9,7 +9,8 @@ namespace service {
 // mask is XOR-ed onto every block.
 
 // One pass with the processor's AES instructions, the mask folded into the last round key.
-// False, and nothing written, when the processor has no AES instructions.
+// False, and nothing written, when the processor has no AES instructions or the key another
+// length.
 bool DecryptMovieBlocksWithAesInstructions(std::span<const unsigned char> key,
                                            const unsigned char* in, int count, unsigned char* out);
 

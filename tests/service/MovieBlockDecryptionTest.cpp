@@ -64,6 +64,16 @@ TEST_P(MovieBlockDecryptionTest, MatchesOpenSslThenMask) {
     }
 }
 
+TEST_P(MovieBlockDecryptionTest, KeysOfOtherLengthsAreRefused) {
+    Bytes source(64, 7);
+    Bytes out(64, 0);
+    for (size_t keyBytes : {0u, 15u, 20u, 33u, 300u}) {
+        Bytes key(keyBytes, 1);
+        EXPECT_FALSE(GetParam()(key, source.data(), 64, out.data())) << keyBytes;
+    }
+    EXPECT_EQ(out, Bytes(64, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, MovieBlockDecryptionTest,
                          testing::Values(&DecryptMovieBlocksWithAesInstructions,
                                          &DecryptMovieBlocksWithOpenSsl),
