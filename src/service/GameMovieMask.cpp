@@ -51,10 +51,9 @@ WIDEST_VECTOR_CLONES void MaskInPlace(unsigned char* bytes, int count) {
 
 }  // namespace
 
-const unsigned char GameMovieMaskBlock[16] = {
-    Mask.bytes[0],  Mask.bytes[1],  Mask.bytes[2],  Mask.bytes[3], Mask.bytes[4],  Mask.bytes[5],
-    Mask.bytes[6],  Mask.bytes[7],  Mask.bytes[8],  Mask.bytes[9], Mask.bytes[10], Mask.bytes[11],
-    Mask.bytes[12], Mask.bytes[13], Mask.bytes[14], Mask.bytes[15]};
+const unsigned char* GameMovieMaskBlock() {
+    return Mask.bytes;
+}
 
 void MaskMovieWords(const unsigned char* in, int count, unsigned char* out) {
     if (in == out) {

@@ -7,7 +7,7 @@ namespace service {
 // the movie; out is in itself or does not overlap it at all.
 void MaskMovieWords(const unsigned char* in, int count, unsigned char* out);
 
-// The mask as it lies over any one 16-byte block of the movie.
-extern const unsigned char GameMovieMaskBlock[16];
+// The 16 bytes the mask XORs onto any one 16-byte block of the movie.
+const unsigned char* GameMovieMaskBlock();
 
 }  // namespace service

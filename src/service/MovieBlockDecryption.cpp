@@ -70,7 +70,7 @@ __attribute__((target("aes"))) void DecryptWithAesInstructions(std::span<const u
     int rounds = ExpandDecryptionKeys(key, roundKeys);
     // The last round ends with the first round key's XOR; the mask joins it there.
     roundKeys[rounds] = _mm_xor_si128(
-        roundKeys[rounds], _mm_loadu_si128(reinterpret_cast<const __m128i*>(GameMovieMaskBlock)));
+        roundKeys[rounds], _mm_loadu_si128(reinterpret_cast<const __m128i*>(GameMovieMaskBlock())));
     const auto* from = reinterpret_cast<const __m128i*>(in);
     auto* to = reinterpret_cast<__m128i*>(out);
     int blocks = count / AesBlockBytes;

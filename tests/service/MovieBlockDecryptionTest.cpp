@@ -37,7 +37,7 @@ Bytes Reference(const Bytes& key, const Bytes& cipherText) {
                       static_cast<int>(cipherText.size()));
     EVP_CIPHER_CTX_free(context);
     for (size_t i = 0; i < plain.size(); ++i) {
-        plain[i] ^= GameMovieMaskBlock[i % 16];
+        plain[i] ^= GameMovieMaskBlock()[i % 16];
     }
     return plain;
 }
