@@ -37,12 +37,14 @@ port=${DEMO_PORT:-18080}
 work=$PWD/build/demo
 mkdir -p "$work"
 
-# The package names port 18080; another port gets a copy that names it instead.
+# The package names port 18080 (and the demo game server at 18090); another port gets a copy that
+# names it instead.
 package=demo/package
 if [[ $port != 18080 ]]; then
     rm -rf "$work/package"
     cp -r demo/package "$work/package"
-    sed -i "s/127\.0\.0\.1:18080/127.0.0.1:$port/g; s/^port=18080$/port=$port/" \
+    sed -i -e "s/127\.0\.0\.1:18080/127.0.0.1:$port/g; s/^port=18080$/port=$port/" \
+        -e "s/^socketTargets=127\.0\.0\.1:18090$/socketTargets=127.0.0.1:$((port + 10))/" \
         "$work/package/config/cg.txt"
     package=$work/package
 fi

@@ -7,6 +7,8 @@ import flash.events.ProgressEvent;
 import flash.events.SecurityErrorEvent;
 import flash.external.ExternalInterface;
 import flash.net.Socket;
+import flash.net.URLLoader;
+import flash.net.URLRequest;
 import flash.text.TextField;
 import flash.text.TextFormat;
 import flash.utils.ByteArray;
@@ -15,7 +17,9 @@ import flash.utils.Endian;
 // The demo game. It learns the local resource server's port from the game parameters, fetches its
 // pictures and texts through that server (cache first, content server on a miss) and shows them,
 // talks to the client through JsCallClient (title, client information, a revealed link button,
-// function keys) and keeps a ball bouncing so that every screenshot shows it plays.
+// function keys), keeps a socket to the demo game server (address "news" of the game parameters)
+// showing its news lines, loads a text from the demo site over HTTP ("onlineText") and keeps a ball
+// bouncing so that every screenshot shows it plays.
 class DemoGame {
     static inline var Width = 960;
     static inline var Height = 600;
@@ -43,6 +47,10 @@ class DemoGame {
     static var texts:TextField;
     static var clientInfo:TextField;
     static var events:TextField;
+    static var online:TextField;
+    static var onlineText:TextField;
+    static var newsLines:Array<String> = [];
+    static var newsPending = "";
     static var pictures:Sprite;
 
     static function call(args:Array<Dynamic>) {
@@ -81,7 +89,8 @@ class DemoGame {
         g.endFill();
         panel(20, 76, 440, 190, 0x26384f);
         panel(480, 76, 460, 190, 0x26384f);
-        panel(20, 286, 920, 150, 0x26384f);
+        panel(20, 286, 450, 150, 0x26384f);
+        panel(480, 286, 460, 150, 0x26384f);
 
         label(24, 12, 600, 36, 24, 0xffd166).text = "Demo Online";
         status = label(560, 18, 390, 30, 14, 0xd8e2ec);
@@ -94,10 +103,15 @@ class DemoGame {
         label(492, 82, 400, 22, 14, 0x9fb3c8).text = "Texts from the resource server";
         texts = label(492, 108, 436, 150, 14, 0xffffff);
         label(32, 292, 400, 22, 14, 0x9fb3c8).text = "From the client";
-        clientInfo = label(32, 318, 890, 50, 14, 0xffffff);
+        clientInfo = label(32, 318, 430, 50, 14, 0xffffff);
         clientInfo.text = "client information: asking";
-        events = label(32, 372, 890, 56, 14, 0xffffff);
+        events = label(32, 372, 430, 56, 14, 0xffffff);
         events.text = "press F1-F12 or the right mouse button";
+        label(492, 292, 436, 22, 14, 0x9fb3c8).text = "Online: the game server and the demo site";
+        online = label(492, 314, 436, 64, 13, 0x06d6a0);
+        online.text = "game server: waiting for the game parameters";
+        onlineText = label(492, 380, 436, 52, 13, 0xffd166);
+        onlineText.text = "demo site text: waiting for the game parameters";
 
         startBall();
 
@@ -154,6 +168,57 @@ class DemoGame {
         started = true;
         status.text = "connecting to " + host + ":" + port;
         connect(host, port);
+        connectNews(params.get("news"));
+        loadOnlineText(params.get("onlineText"));
+    }
+
+    // The game server's news: one line every few seconds; the last three are shown.
+    static function connectNews(address:String) {
+        var at = address == null ? -1 : address.lastIndexOf(":");
+        if (at < 0) {
+            online.text = "game server: no \"news\" address in the game parameters";
+            return;
+        }
+        var host = address.substr(0, at);
+        var port = Std.parseInt(address.substr(at + 1));
+        var news = new Socket();
+        var heard = false;
+        online.text = "game server: connecting to " + address;
+        news.addEventListener(Event.CONNECT, function(_) {
+            news.writeUTFBytes("hello\n");
+            news.flush();
+        });
+        news.addEventListener(ProgressEvent.SOCKET_DATA, function(_) {
+            heard = true;
+            newsPending += news.readUTFBytes(news.bytesAvailable);
+            var lines = newsPending.split("\n");
+            newsPending = lines.pop();
+            for (line in lines) {
+                newsLines.push(line);
+            }
+            newsLines = newsLines.slice(-3);
+            online.text = newsLines.join("\n");
+        });
+        news.addEventListener(Event.CLOSE, function(_) {
+            online.text = heard ? newsLines.join("\n") + "\n(the game server closed the connection)"
+                : "game server " + address + ": refused or closed (see the client's log)";
+        });
+        news.addEventListener(IOErrorEvent.IO_ERROR, function(_) online.text = "game server " + address + ": cannot connect");
+        news.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(_) online.text = "game server " + address + ": not allowed");
+        news.connect(host, port);
+    }
+
+    static function loadOnlineText(address:String) {
+        if (address == null) {
+            onlineText.text = "demo site text: no \"onlineText\" address in the game parameters";
+            return;
+        }
+        var loader = new URLLoader();
+        onlineText.text = "demo site text: loading " + address;
+        loader.addEventListener(Event.COMPLETE, function(_) onlineText.text = "demo site: " + StringTools.trim(loader.data));
+        loader.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) onlineText.text = "demo site text not loaded (" + e.text + ")");
+        loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent) onlineText.text = "demo site text not allowed (" + e.text + ")");
+        loader.load(new URLRequest(address));
     }
 
     static function onClientEvent(event:Dynamic, ?a:Dynamic, ?b:Dynamic, ?c:Dynamic) {

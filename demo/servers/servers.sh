@@ -7,7 +7,9 @@
 # Served on 127.0.0.1:PORT: /launcher/ (the launcher page, demo/site/launcher), /startgame (the
 # address its start control navigates to), /serverinfo.xml (game server), /cdn/ (content server: the published
 # game movie, dictionary and hash key, and demo/content), /update/ (version.txt, the executable
-# "Launcher" and "Launcher.sig" when DEMO_UPDATE_EXE and DEMO_UPDATE_SIG name them), /ip (IP-echo).
+# "Launcher" and "Launcher.sig" when DEMO_UPDATE_EXE and DEMO_UPDATE_SIG name them), /ip (IP-echo),
+# /online.txt (a text the game loads over HTTP). The demo game server (news_server.py: a line of
+# news every few seconds, the socket policy on its own port) listens on 127.0.0.1:PORT+10.
 #
 # Environment: DEMO_MOVIE (game movie to publish; a tiny placeholder movie when unset),
 # DEMO_VERSION (text of version.txt, default 1.0), DEMO_AES_KEY (default: the aesKey default).
@@ -23,7 +25,15 @@ if [[ -z $command || -z $work ]]; then
 fi
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 
+stop_news() {
+    if [[ -f $work/news.pid ]]; then
+        kill "$(cat "$work/news.pid")" 2>/dev/null || true
+        rm -f "$work/news.pid"
+    fi
+}
+
 stop() {
+    stop_news
     if [[ -f $work/nginx.pid ]]; then
         local pid
         pid=$(cat "$work/nginx.pid")
@@ -72,11 +82,17 @@ cp -r "$demo/site/." "$work/www/"
 
 # nginx started as root hands its workers to another user: everything must be readable.
 chmod -R a+rX "$work"
-sed -e "s|@WORK@|$work|g" -e "s|@PORT@|$port|g" "$here/nginx.conf.in" >"$work/nginx.conf"
+news_port=$((port + 10))
+sed -e "s|@WORK@|$work|g" -e "s|@PORT@|$port|g" -e "s|@NEWS_PORT@|$news_port|g" \
+    "$here/nginx.conf.in" >"$work/nginx.conf"
+python3 "$here/news_server.py" --port "$news_port" >"$work/news.log" 2>&1 &
+echo $! >"$work/news.pid"
 "$nginx_bin" -c "$work/nginx.conf" -p "$work" -e "$work/error.log"
 for _ in $(seq 100); do
-    curl -sf -o /dev/null "http://127.0.0.1:$port/asyn" && exit 0
+    if curl -sf -o /dev/null "http://127.0.0.1:$port/asyn" && grep -q "^news on" "$work/news.log"; then
+        exit 0
+    fi
     sleep 0.05
 done
-echo "nginx did not answer on port $port (see $work/error.log)" >&2
+echo "nginx on port $port or the news server on port $news_port did not start (see $work/error.log, $work/news.log)" >&2
 exit 1

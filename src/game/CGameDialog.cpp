@@ -165,6 +165,9 @@ bool CGameDialog::OnInitDialog() {
     if (m_setup.resourcePort != 0) {
         m_flash->AllowLoopbackSocket(m_setup.resourcePort);
     }
+    if (!m_flash->AllowSocketTargets(settings.socketTargets)) {
+        hoplib::Log(hoplib::LogLevelError, L"game window: the socket relay cannot listen");
+    }
     CreateButtons(style);
 
     QImage logo;

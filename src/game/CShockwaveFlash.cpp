@@ -169,16 +169,37 @@ void CShockwaveFlash::RunScript(const QString& script) {
     }
 }
 
-bool CShockwaveFlash::AllowLoopbackSocket(uint16_t port) {
+bool CShockwaveFlash::StartRelay() {
     if (m_relay == nullptr) {
         m_relay = new SocketRelay(this);
     }
-    if (!m_relay->Listen()) {
+    return m_relay->Listen();
+}
+
+bool CShockwaveFlash::AllowLoopbackSocket(uint16_t port) {
+    if (!StartRelay()) {
         return false;
     }
     m_relay->AllowPort(port);
     if (!m_socketPorts.contains(port)) {
         m_socketPorts.push_back(port);
+    }
+    return true;
+}
+
+bool CShockwaveFlash::AllowSocketTargets(const std::vector<settings::SocketTarget>& targets) {
+    if (targets.empty()) {
+        return true;
+    }
+    if (!StartRelay()) {
+        return false;
+    }
+    for (const settings::SocketTarget& target : targets) {
+        const QString host = QString::fromStdString(target.host);
+        for (unsigned port = target.firstPort; port <= target.lastPort; ++port) {
+            m_relay->AllowTarget(host, static_cast<uint16_t>(port));
+            m_socketTargets.push_back({host, static_cast<uint16_t>(port)});
+        }
     }
     return true;
 }
@@ -197,6 +218,10 @@ QString CShockwaveFlash::SocketProxies() const {
             proxy["proxyUrl"] = m_relay->ProxyAddress(host, port);
             proxies.append(proxy);
         }
+    }
+    for (const auto& [host, port] : m_socketTargets) {
+        proxies.append(QJsonObject{
+            {"host", host}, {"port", port}, {"proxyUrl", m_relay->ProxyAddress(host, port)}});
     }
     return QString::fromUtf8(QJsonDocument(proxies).toJson(QJsonDocument::Compact));
 }

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "settings/SocketTargets.h"
 
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -37,6 +40,9 @@ public:
     void LoadMovie(QByteArray movie);
     // Lets the movie's sockets reach this loopback port (for example the local resource server).
     bool AllowLoopbackSocket(uint16_t port);
+    // Lets the movie's sockets reach the game's servers, each port when its socket policy allows
+    // it. Call before LoadMovie: the player gets its list with the movie.
+    bool AllowSocketTargets(const std::vector<settings::SocketTarget>& targets);
 
     void Play();
     void Stop();
@@ -63,6 +69,7 @@ signals:
     void MovieStarted();
 
 private:
+    bool StartRelay();
     void RunScript(const QString& script);
     void OnPageReady();
     QString SocketProxies() const;
@@ -80,6 +87,7 @@ private:
     FlashSchemeHandler* m_scheme = nullptr;
     SocketRelay* m_relay = nullptr;
     QList<uint16_t> m_socketPorts;
+    QList<std::pair<QString, uint16_t>> m_socketTargets;
 };
 
 }  // namespace game

@@ -1,15 +1,19 @@
 #include "game/RelayWorker.h"
 
-#include <QHostAddress>
+#include <QHostInfo>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
 #include <algorithm>
 
 #include "game/FlashPlayerScheme.h"
+#include "game/LocalAddress.h"
 #include "game/SocketRelay.h"
+#include "support/Log.h"
 
 namespace game {
 
@@ -23,19 +27,40 @@ bool IsLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
+QString TargetName(const QString& host, uint16_t port) {
+    return host + ':' + QString::number(port);
+}
+
+void LogSocket(int level, const QString& host, uint16_t port, const QString& what) {
+    hoplib::Log(level, L"socket to %ls %ls", TargetName(host, port).toStdWString().c_str(),
+                what.toStdWString().c_str());
+}
+
+void Refuse(QWebSocket* web, QTcpSocket* tcp, const QString& host, uint16_t port,
+            const QString& reason) {
+    LogSocket(hoplib::LogLevelError, host, port, "refused: " + reason);
+    web->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    web->deleteLater();
+    tcp->deleteLater();
+}
+
 // Joins an accepted WebSocket to its TCP connection; each side closes the other.
 void Join(QWebSocket* web, QTcpSocket* tcp) {
-    // What the movie sends before the TCP connection is up waits here.
+    // What the movie sends before the TCP connection is up waits here, up to the relay's queue
+    // limit.
     auto early = std::make_shared<QByteArray>();
     QObject::connect(web, &QWebSocket::binaryMessageReceived, tcp,
-                     [tcp, early](const QByteArray& bytes) {
+                     [web, tcp, early](const QByteArray& bytes) {
                          if (tcp->state() == QAbstractSocket::ConnectedState) {
                              tcp->write(bytes);
-                         } else {
+                         } else if (early->size() + bytes.size() <= RelayQueueLimitBytes) {
                              early->append(bytes);
+                         } else {
+                             web->close(QWebSocketProtocol::CloseCodeTooMuchData);
                          }
                      });
     QObject::connect(tcp, &QTcpSocket::connected, tcp, [tcp, early] {
+        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         tcp->write(*early);
         early->clear();
     });
@@ -67,25 +92,69 @@ void Join(QWebSocket* web, QTcpSocket* tcp) {
                          }
                      });
     QObject::connect(tcp, &QTcpSocket::errorOccurred, tcp, &QObject::deleteLater);
-    QObject::connect(web, &QWebSocket::disconnected, tcp, [tcp] { tcp->disconnectFromHost(); });
+    // A TCP side that never connected has no disconnect to wait for.
+    QObject::connect(web, &QWebSocket::disconnected, tcp, [tcp] {
+        if (tcp->state() == QAbstractSocket::ConnectedState) {
+            tcp->disconnectFromHost();
+        } else {
+            tcp->abort();
+            tcp->deleteLater();
+        }
+    });
     QObject::connect(web, &QWebSocket::disconnected, web, &QObject::deleteLater);
     QObject::connect(tcp, &QTcpSocket::disconnected, tcp, &QObject::deleteLater);
 }
 
+// Connects to a listed game server; a connection not up within ConnectTimeoutMs is given up.
+void ConnectTcp(QWebSocket* web, QTcpSocket* tcp, const QHostAddress& address, const QString& host,
+                uint16_t port) {
+    QObject::connect(tcp, &QTcpSocket::errorOccurred, tcp,
+                     [tcp, host, port](QAbstractSocket::SocketError error) {
+                         if (error != QAbstractSocket::RemoteHostClosedError) {
+                             LogSocket(hoplib::LogLevelError, host, port,
+                                       "failed: " + tcp->errorString());
+                         }
+                     });
+    QTimer::singleShot(ConnectTimeoutMs, tcp, [web = QPointer(web), tcp, host, port] {
+        if (tcp->state() == QAbstractSocket::ConnectedState) {
+            return;
+        }
+        LogSocket(hoplib::LogLevelError, host, port,
+                  QString("failed: no connection within %1 s").arg(ConnectTimeoutMs / 1000));
+        tcp->disconnect();
+        tcp->abort();
+        tcp->deleteLater();
+        if (web != nullptr) {
+            web->close();
+        }
+    });
+    tcp->connectToHost(address, port);
+}
+
 }  // namespace
 
-void RelayPorts::Allow(uint16_t port) {
+void RelayTargets::AllowLoopbackPort(uint16_t port) {
     const std::lock_guard lock(m_mutex);
-    m_ports.insert(port);
+    m_loopbackPorts.insert(port);
 }
 
-bool RelayPorts::Allowed(uint16_t port) const {
+void RelayTargets::AllowTarget(const QString& host, uint16_t port) {
     const std::lock_guard lock(m_mutex);
-    return m_ports.count(port) != 0;
+    m_targets.insert(TargetName(host, port));
 }
 
-RelayWorker::RelayWorker(QString secret, const RelayPorts& ports)
-    : m_secret(std::move(secret)), m_ports(ports) {}
+bool RelayTargets::LoopbackPortAllowed(uint16_t port) const {
+    const std::lock_guard lock(m_mutex);
+    return m_loopbackPorts.count(port) != 0;
+}
+
+bool RelayTargets::TargetListed(const QString& host, uint16_t port) const {
+    const std::lock_guard lock(m_mutex);
+    return m_targets.contains(TargetName(host, port));
+}
+
+RelayWorker::RelayWorker(QString secret, const RelayTargets& targets)
+    : m_secret(std::move(secret)), m_targets(targets) {}
 
 uint16_t RelayWorker::Listen() {
     if (m_listener == nullptr) {
@@ -113,6 +182,7 @@ void RelayWorker::Stop(QThread* home) {
         socket->disconnect();
     }
     qDeleteAll(sockets);
+    m_pendingPolicies.clear();
     m_server.reset();
     m_listener.reset();
     moveToThread(home);
@@ -124,17 +194,17 @@ void RelayWorker::OnOriginCheck(QWebSocketCorsAuthenticator* authenticator) {
 
 bool RelayWorker::Target(const QUrl& requestUrl, QString& host, uint16_t& port) const {
     const QStringList parts = requestUrl.path().split('/');
-    if (parts.size() != 4 || !parts[0].isEmpty() || parts[1] != m_secret) {
+    if (parts.size() != 4 || !parts[0].isEmpty() || parts[1] != m_secret || parts[2].isEmpty()) {
         return false;
     }
     bool numeric = false;
     const unsigned value = parts[3].toUInt(&numeric);
-    if (!numeric || value == 0 || value > 65535 || !IsLoopbackHost(parts[2])) {
+    if (!numeric || value == 0 || value > 65535) {
         return false;
     }
     host = parts[2];
     port = static_cast<uint16_t>(value);
-    return m_ports.Allowed(port);
+    return true;
 }
 
 void RelayWorker::OnNewSocket() {
@@ -156,11 +226,100 @@ void RelayWorker::OnNewConnection() {
             continue;
         }
         auto* tcp = new QTcpSocket(this);
+        const bool loopback = IsLoopbackHost(host) && m_targets.LoopbackPortAllowed(port);
+        if (!loopback && !m_targets.TargetListed(host, port)) {
+            Refuse(web, tcp, host, port, "not among the package's socket targets");
+            continue;
+        }
+        if (m_openSockets >= MaxOpenSockets) {
+            Refuse(web, tcp, host, port,
+                   QString("%1 sockets of the movie are open already").arg(MaxOpenSockets));
+            continue;
+        }
+        ++m_openSockets;
+        connect(web, &QObject::destroyed, this, [this] { --m_openSockets; });
         Join(web, tcp);
-        tcp->connectToHost(
-            host == "localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(host), port);
-        tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (loopback) {
+            tcp->connectToHost(
+                host == "localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(host),
+                port);
+        } else {
+            ConnectRemote(web, tcp, host, port);
+        }
     }
+}
+
+void RelayWorker::ConnectRemote(QWebSocket* web, QTcpSocket* tcp, const QString& host,
+                                uint16_t port) {
+    const QHostAddress literal(host);
+    if (!literal.isNull()) {
+        OnResolved(web, tcp, host, port, {literal});
+        return;
+    }
+    QHostInfo::lookupHost(host, tcp,
+                          [this, web = QPointer(web), tcp, host, port](const QHostInfo& info) {
+                              if (web != nullptr) {
+                                  OnResolved(web, tcp, host, port, info.addresses());
+                              }
+                          });
+}
+
+void RelayWorker::OnResolved(QWebSocket* web, QTcpSocket* tcp, const QString& host, uint16_t port,
+                             const QList<QHostAddress>& addresses) {
+    if (addresses.isEmpty()) {
+        Refuse(web, tcp, host, port, host + " does not resolve");
+        return;
+    }
+    // A loopback address the operator wrote out is meant; a name that leads to a local address
+    // would reach this machine's services from outside.
+    const bool literalLoopback = QHostAddress(host).isLoopback();
+    if (!literalLoopback && std::any_of(addresses.begin(), addresses.end(), IsLocalAddress)) {
+        Refuse(web, tcp, host, port, host + " resolves to a local address");
+        return;
+    }
+    const QHostAddress address = addresses.front();
+    WithPolicy(address, host, port, tcp,
+               [web = QPointer(web), tcp, address, host, port](const PolicyOutcome& outcome) {
+                   if (web == nullptr) {
+                       return;
+                   }
+                   if (!outcome.allowed) {
+                       Refuse(web, tcp, host, port,
+                              "no socket policy allows it (" + outcome.reason + ")");
+                       return;
+                   }
+                   ConnectTcp(web, tcp, address, host, port);
+               });
+}
+
+void RelayWorker::WithPolicy(const QHostAddress& address, const QString& host, uint16_t port,
+                             QTcpSocket* tcp, std::function<void(const PolicyOutcome&)> then) {
+    const QString target = TargetName(host, port);
+    if (const std::optional<PolicyOutcome> known = KnownPolicyOutcome(target)) {
+        then(*known);
+        return;
+    }
+    // The waiter is dropped with its TCP socket (the movie closed it meanwhile).
+    auto waiter = [tcp = QPointer(tcp), then = std::move(then)](const PolicyOutcome& outcome) {
+        if (tcp != nullptr) {
+            then(outcome);
+        }
+    };
+    auto& waiting = m_pendingPolicies[target];
+    waiting.push_back(std::move(waiter));
+    if (waiting.size() > 1) {
+        return;
+    }
+    CheckSocketPolicy(
+        address, port, this, [this, target, host, port](const PolicyOutcome& outcome) {
+            KeepPolicyOutcome(target, outcome);
+            if (outcome.allowed) {
+                LogSocket(hoplib::LogLevelProgress, host, port, "allowed by " + outcome.reason);
+            }
+            for (const auto& waiter : m_pendingPolicies.take(target)) {
+                waiter(outcome);
+            }
+        });
 }
 
 }  // namespace game

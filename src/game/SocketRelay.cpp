@@ -15,7 +15,7 @@ QString RandomSecret() {
 }  // namespace
 
 SocketRelay::SocketRelay(QObject* parent)
-    : QObject(parent), m_secret(RandomSecret()), m_worker(new RelayWorker(m_secret, m_ports)) {
+    : QObject(parent), m_secret(RandomSecret()), m_worker(new RelayWorker(m_secret, m_targets)) {
     m_thread.setObjectName("flash-relay");
     m_worker->moveToThread(&m_thread);
     m_thread.start();
@@ -43,7 +43,11 @@ uint16_t SocketRelay::Port() const {
 }
 
 void SocketRelay::AllowPort(uint16_t port) {
-    m_ports.Allow(port);
+    m_targets.AllowLoopbackPort(port);
+}
+
+void SocketRelay::AllowTarget(const QString& host, uint16_t port) {
+    m_targets.AllowTarget(host, port);
 }
 
 QString SocketRelay::ProxyAddress(const QString& host, uint16_t port) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/IniReader.h"
+#include "support/Log.h"
 
 namespace settings {
 
@@ -38,6 +39,22 @@ public:
 private:
     const IniReader& m_ini;
 };
+
+// A bad list reaches nothing rather than part of what the operator meant.
+std::vector<SocketTarget> ReadSocketTargets(const IniReader& ini) {
+    SocketTargetList list = ParseSocketTargets(ini.GetString(Global, "socketTargets", ""));
+    if (!list.error.empty()) {
+        hoplib::Log(hoplib::LogLevelError, L"settings error: socketTargets: %s",
+                    list.error.c_str());
+    }
+    if (KeepFirstPorts(list.targets, MaxSocketTargetPorts)) {
+        hoplib::Log(hoplib::LogLevelError,
+                    L"settings error: socketTargets names more than %zu ports; the first %zu "
+                    L"are kept",
+                    MaxSocketTargetPorts, MaxSocketTargetPorts);
+    }
+    return list.targets;
+}
 
 LinkItem ReadLink(const IniReader& ini, const char* section) {
     LinkItem item;
@@ -167,6 +184,7 @@ SettingsResult ReadLauncherSettings(const IniReader& ini, LauncherSettings& s) {
     g.Int(s.titleHeight, "titleHeight");
     g.Int(s.force, "force");
     g.Int(s.connectPort, "connectPort");
+    s.socketTargets = ReadSocketTargets(ini);
 
     s.tipmsgs.clear();
     for (int n = 1; n <= TipMessageCount; ++n) {

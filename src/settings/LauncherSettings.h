@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/SocketTargets.h"
+
 namespace settings {
 
 struct LinkItem {
@@ -106,6 +108,8 @@ struct LauncherSettings {
     int32_t titleHeight = 0;
     int32_t force = 0;
     int32_t connectPort = 0;
+    // The game's servers the movie's sockets may reach (under their socket policies).
+    std::vector<SocketTarget> socketTargets;
     std::vector<std::string> tipmsgs;
     int32_t picCount = 0;
     int32_t gameButtonCount = 0;

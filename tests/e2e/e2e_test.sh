@@ -69,6 +69,7 @@ update_key=$(sed -n 's/^updateKey=//p' "$work/keygen.out")
 package() { # package FOLDER VERSION
     cp -r "$source_dir/demo/package" "$1"
     sed -i -e "s/127\.0\.0\.1:18080/127.0.0.1:$port/g" -e "s/^port=18080$/port=$port/" \
+        -e "s/^socketTargets=127\.0\.0\.1:18090$/socketTargets=127.0.0.1:$((port + 10))/" \
         -e "s|^updateKey=.*|updateKey=$update_key|" -e "s/^version=.*/version=$2/" \
         "$1/config/cg.txt"
 }

@@ -23,6 +23,7 @@
 
 #include "game/FlashPlayerScheme.h"
 #include "game/SocketRelay.h"
+#include "testing/LogRecorder.h"
 #include "testing/LoopbackListener.h"
 
 namespace {
@@ -88,6 +89,115 @@ TEST_F(RelayTest, PageOriginReachesAnAllowedLoopbackPort) {
     // Closing the WebSocket closes the TCP side.
     client.socket.close();
     EXPECT_TRUE(WaitFor([&] { return client.closed; }));
+}
+
+namespace {
+
+// An echo server that answers a socket policy request on its own port, as game servers do.
+struct PolicyEchoServer {
+    explicit PolicyEchoServer(const QString& toPorts) {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this, toPorts] {
+            QTcpSocket* peer = server.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::readyRead, [this, peer, toPorts] {
+                const QByteArray got = peer->readAll();
+                if (got.startsWith("<policy-file-request/>")) {
+                    ++policyRequests;
+                    peer->write("<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"" +
+                                toPorts.toUtf8() + "\"/></cross-domain-policy>");
+                    peer->write(QByteArray(1, '\0'));
+                    peer->disconnectFromHost();
+                } else {
+                    peer->write(got);
+                }
+            });
+        });
+    }
+    uint16_t Port() const { return server.serverPort(); }
+    QTcpServer server;
+    int policyRequests = 0;
+};
+
+bool Refused(Client& client) {
+    return WaitFor(
+        [&] { return client.closed || client.socket.state() == QAbstractSocket::UnconnectedState; },
+        15000);
+}
+
+}  // namespace
+
+// Loopback addresses the package lists go through the socket policy check like any game server;
+// the machine has nothing on port 843, so the policy comes from the target port itself.
+TEST_F(RelayTest, ListedTargetNeedsItsSocketPolicyWhichIsAskedOnce) {
+    testsupport::LogRecorder log;
+    PolicyEchoServer game("*");
+    relay.AllowTarget("127.0.0.1", game.Port());
+    for (int round = 0; round < 2; ++round) {
+        Client client(relay.ProxyAddress("127.0.0.1", game.Port()), game::FlashPageOrigin);
+        // Sent at once: it waits for the policy check and the connection.
+        client.socket.sendBinaryMessage("hello");
+        ASSERT_TRUE(WaitFor([&] { return client.received == "hello"; }, 15000)) << round;
+    }
+    EXPECT_EQ(game.policyRequests, 1);
+    EXPECT_TRUE(log.Contains(QString("socket to 127.0.0.1:%1 allowed by the policy on port %1")
+                                 .arg(game.Port())
+                                 .toStdWString()));
+
+    PolicyEchoServer otherPorts(QString::number(game.Port()));
+    relay.AllowTarget("127.0.0.1", otherPorts.Port());
+    Client refusedByPolicy(relay.ProxyAddress("127.0.0.1", otherPorts.Port()),
+                           game::FlashPageOrigin);
+    refusedByPolicy.socket.sendBinaryMessage("hello");
+    EXPECT_TRUE(Refused(refusedByPolicy));
+    EXPECT_TRUE(refusedByPolicy.received.isEmpty());
+    EXPECT_TRUE(log.WaitFor(QString("socket to 127.0.0.1:%1 refused: no socket policy allows it "
+                                    "(port 843: connection refused; port %1: its policy does not "
+                                    "allow port %1)")
+                                .arg(otherPorts.Port())
+                                .toStdWString()));
+
+    // A server that answers the policy request with the request itself has no policy; the
+    // movie's connection never reaches it.
+    EchoServer noPolicy;
+    relay.AllowTarget("127.0.0.1", noPolicy.server.serverPort());
+    Client refusedWithoutPolicy(relay.ProxyAddress("127.0.0.1", noPolicy.server.serverPort()),
+                                game::FlashPageOrigin);
+    EXPECT_TRUE(Refused(refusedWithoutPolicy));
+    EXPECT_TRUE(log.WaitFor(QString("port %1: no socket policy in the answer)")
+                                .arg(noPolicy.server.serverPort())
+                                .toStdWString()));
+    EXPECT_EQ(noPolicy.connections, 1);
+}
+
+TEST_F(RelayTest, ListedNameLeadingToThisMachineIsRefused) {
+    testsupport::LogRecorder log;
+    PolicyEchoServer game("*");
+    relay.AllowTarget("localhost", game.Port());
+    Client client(relay.ProxyAddress("localhost", game.Port()), game::FlashPageOrigin);
+    EXPECT_TRUE(Refused(client));
+    EXPECT_TRUE(log.WaitFor(QString("socket to localhost:%1 refused: localhost resolves to a local "
+                                    "address")
+                                .arg(game.Port())
+                                .toStdWString()));
+    EXPECT_EQ(game.policyRequests, 0);
+}
+
+TEST_F(RelayTest, AtMostSixtyFourSocketsAreOpenAtOnce) {
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < game::MaxOpenSockets; ++i) {
+        clients.push_back(std::make_unique<Client>(
+            relay.ProxyAddress("127.0.0.1", echo.server.serverPort()), game::FlashPageOrigin));
+    }
+    ASSERT_TRUE(WaitFor([&] { return echo.connections == game::MaxOpenSockets; }, 20000));
+    Client extra(relay.ProxyAddress("127.0.0.1", echo.server.serverPort()), game::FlashPageOrigin);
+    EXPECT_TRUE(Refused(extra));
+    // Once one closes, a new one may open.
+    clients.front()->socket.close();
+    ASSERT_TRUE(WaitFor([&] { return echo.closed == 1; }));
+    Client next(relay.ProxyAddress("127.0.0.1", echo.server.serverPort()), game::FlashPageOrigin);
+    next.socket.sendBinaryMessage("ping");
+    EXPECT_TRUE(WaitFor([&] { return next.received == "ping"; }));
+    EXPECT_EQ(echo.connections, game::MaxOpenSockets + 1);
 }
 
 TEST_F(RelayTest, ManyMessagesBothWaysArriveWholeAndInOrder) {

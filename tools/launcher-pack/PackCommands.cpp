@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "SettingsCheck.h"
 #include "ZipWriter.h"
 #include "settings/MappedFile.h"
 #include "settings/PackageImage.h"
@@ -131,6 +132,9 @@ int PackClient(const std::string& client, const std::string& package, const std:
     std::string error;
     if (!LoadPackage(package, archive, error)) {
         return Refuse(error);
+    }
+    if (const std::string problem = SettingsProblem(archive); !problem.empty()) {
+        return Refuse(problem);
     }
     if (!WriteAtomically(output, client, archive, error)) {
         return Refuse(error);
