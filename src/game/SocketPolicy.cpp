@@ -36,8 +36,12 @@ bool PortsCover(QStringView toPorts, uint16_t port) {
 }
 
 PolicyVerdict ReadSocketPolicy(QByteArrayView answer, uint16_t port) {
-    const qsizetype end = answer.indexOf('\0');
-    QXmlStreamReader xml(end < 0 ? answer : answer.first(end));
+    QByteArray document = answer.toByteArray();
+    const qsizetype end = document.indexOf('\0');
+    if (end >= 0) {
+        document.truncate(end);
+    }
+    QXmlStreamReader xml(document);
     int depth = 0;
     bool policy = false;
     bool covered = false;
