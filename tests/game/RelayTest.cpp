@@ -118,6 +118,15 @@ struct PolicyEchoServer {
     int policyRequests = 0;
 };
 
+// Sends once the WebSocket is open, as the player does right after the movie's connect.
+bool SendWhenOpen(Client& client, const QByteArray& bytes) {
+    if (!WaitFor([&] { return client.socket.state() == QAbstractSocket::ConnectedState; })) {
+        return false;
+    }
+    client.socket.sendBinaryMessage(bytes);
+    return true;
+}
+
 bool Refused(Client& client) {
     return WaitFor(
         [&] { return client.closed || client.socket.state() == QAbstractSocket::UnconnectedState; },
@@ -135,7 +144,7 @@ TEST_F(RelayTest, ListedTargetNeedsItsSocketPolicyWhichIsAskedOnce) {
     for (int round = 0; round < 2; ++round) {
         Client client(relay.ProxyAddress("127.0.0.1", game.Port()), game::FlashPageOrigin);
         // Sent at once: it waits for the policy check and the connection.
-        client.socket.sendBinaryMessage("hello");
+        ASSERT_TRUE(SendWhenOpen(client, "hello"));
         ASSERT_TRUE(WaitFor([&] { return client.received == "hello"; }, 15000)) << round;
     }
     EXPECT_EQ(game.policyRequests, 1);
@@ -147,7 +156,7 @@ TEST_F(RelayTest, ListedTargetNeedsItsSocketPolicyWhichIsAskedOnce) {
     relay.AllowTarget("127.0.0.1", otherPorts.Port());
     Client refusedByPolicy(relay.ProxyAddress("127.0.0.1", otherPorts.Port()),
                            game::FlashPageOrigin);
-    refusedByPolicy.socket.sendBinaryMessage("hello");
+    SendWhenOpen(refusedByPolicy, "hello");
     EXPECT_TRUE(Refused(refusedByPolicy));
     EXPECT_TRUE(refusedByPolicy.received.isEmpty());
     EXPECT_TRUE(log.WaitFor(QString("socket to 127.0.0.1:%1 refused: no socket policy allows it "
@@ -195,7 +204,7 @@ TEST_F(RelayTest, AtMostSixtyFourSocketsAreOpenAtOnce) {
     clients.front()->socket.close();
     ASSERT_TRUE(WaitFor([&] { return echo.closed == 1; }));
     Client next(relay.ProxyAddress("127.0.0.1", echo.server.serverPort()), game::FlashPageOrigin);
-    next.socket.sendBinaryMessage("ping");
+    ASSERT_TRUE(SendWhenOpen(next, "ping"));
     EXPECT_TRUE(WaitFor([&] { return next.received == "ping"; }));
     EXPECT_EQ(echo.connections, game::MaxOpenSockets + 1);
 }
