@@ -14,7 +14,7 @@ import time
 
 POLICY_REQUEST = b"<policy-file-request/>\0"
 NEWS = [
-    "欢迎来到演示在线! welcome to the online demo",
+    "welcome to the online demo",
     "the castle gate opens at dusk",
     "double gems in level 1 this hour",
     "a new hero joined the server",
