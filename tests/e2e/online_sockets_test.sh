@@ -37,8 +37,13 @@ servers=$work/servers
 games_pid=
 client_pid=
 cleanup() {
-    [[ -n $client_pid ]] && kill "$client_pid" 2>/dev/null
-    [[ -n $games_pid ]] && kill "$games_pid" 2>/dev/null
+    if [[ -n $client_pid ]]; then
+        kill "$client_pid" 2>/dev/null || true
+        wait "$client_pid" 2>/dev/null || true
+    fi
+    if [[ -n $games_pid ]]; then
+        kill "$games_pid" 2>/dev/null || true
+    fi
     "$source_dir/demo/servers/servers.sh" stop "$servers" || true
     drive_stop_display
     if [[ -n ${LAUNCHER_TEST_SHOTS:-} ]]; then
@@ -72,13 +77,14 @@ mkdir -p "$HOME"
 "$work/Launcher" "http://127.0.0.1:$port/serverinfo.xml" 2>"$work/client-stderr.log" &
 client_pid=$!
 
-if ! drive_wait_for "$LAUNCHER_LOG" "title now sockets" 180; then
+# The window title is the package's title, "-" and what the movie sets.
+if ! drive_wait_for "$LAUNCHER_LOG" "sockets policy843=" 180; then
     echo "FAILED: the movie reported no outcome"
     tail -30 "$LAUNCHER_LOG"
     exit 1
 fi
 drive_shot "$work/game.png"
-outcome=$(grep -o "title now sockets.*" "$LAUNCHER_LOG" | head -1)
+outcome=$(grep -o "sockets policy843=.*" "$LAUNCHER_LOG" | head -1)
 echo "$outcome"
 
 failures=0
