@@ -46,6 +46,8 @@ public:
         });
     }
 
+    uint16_t Port() const { return m_server.serverPort(); }
+
 private:
     QTcpServer m_server;
 };
@@ -90,12 +92,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the relay cannot listen\n");
         return 1;
     }
+    relay.AllowPort(resource.Port());
     relay.AllowTarget("192.0.2.10", 9000);
     relay.AllowTarget("192.0.2.11", 9200);
     const struct {
         const char* what;
         QString address;
     } targets[] = {
+        // Without a policy check; its first connection also bears the process's first WebSocket.
+        {"127.0.0.1 resource port (no policy check)",
+         relay.ProxyAddress("127.0.0.1", resource.Port())},
         {"192.0.2.10:9000 (policy on port 843)", relay.ProxyAddress("192.0.2.10", 9000)},
         {"192.0.2.11:9200 (843 closed, policy on the port itself)",
          relay.ProxyAddress("192.0.2.11", 9200)},
