@@ -65,6 +65,10 @@ void CheckSocketPolicy(const QHostAddress& address, uint16_t port, QObject* pare
             const QString finding = StepFinding(answer, failure, port);
             if (finding.isEmpty()) {
                 (*finish)({true, QString("the policy on port %1").arg(MasterPolicyPort)});
+            } else if (failure.isEmpty() && !PermitsOtherPolicies(answer)) {
+                (*finish)({false, QString("port %1: %2 and permits no other policy")
+                                      .arg(MasterPolicyPort)
+                                      .arg(finding)});
             } else {
                 askTargetPort(finding);
             }

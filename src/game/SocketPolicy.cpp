@@ -6,6 +6,15 @@ namespace game {
 
 namespace {
 
+QByteArray UpToZeroByte(QByteArrayView answer) {
+    QByteArray document = answer.toByteArray();
+    const qsizetype end = document.indexOf('\0');
+    if (end >= 0) {
+        document.truncate(end);
+    }
+    return document;
+}
+
 bool ReadPort(QStringView text, unsigned& port) {
     bool numeric = false;
     port = text.trimmed().toUInt(&numeric);
@@ -36,12 +45,7 @@ bool PortsCover(QStringView toPorts, uint16_t port) {
 }
 
 PolicyVerdict ReadSocketPolicy(QByteArrayView answer, uint16_t port) {
-    QByteArray document = answer.toByteArray();
-    const qsizetype end = document.indexOf('\0');
-    if (end >= 0) {
-        document.truncate(end);
-    }
-    QXmlStreamReader xml(document);
+    QXmlStreamReader xml(UpToZeroByte(answer));
     int depth = 0;
     bool policy = false;
     bool covered = false;
@@ -64,6 +68,26 @@ PolicyVerdict ReadSocketPolicy(QByteArrayView answer, uint16_t port) {
         return PolicyVerdict::NoPolicy;
     }
     return covered ? PolicyVerdict::Allowed : PolicyVerdict::NotCovered;
+}
+
+bool PermitsOtherPolicies(QByteArrayView masterAnswer) {
+    QXmlStreamReader xml(UpToZeroByte(masterAnswer));
+    int depth = 0;
+    bool permitted = true;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            if (depth == 2 && xml.name() == u"site-control") {
+                const QStringView rule =
+                    xml.attributes().value("permitted-cross-domain-policies").trimmed();
+                permitted = permitted && rule != u"none" && rule != u"master-only";
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
+    }
+    return permitted || xml.hasError();
 }
 
 }  // namespace game

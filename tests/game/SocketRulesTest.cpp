@@ -63,6 +63,27 @@ TEST(SocketPolicyTest, ReadsWhichPortsEveryDomainMayReach) {
     }
 }
 
+TEST(SocketPolicyTest, MasterPolicyMayForbidThePortsOwnPolicies) {
+    const std::pair<std::string, bool> cases[] = {
+        {AllowAll9000, false},
+        {"<cross-domain-policy><site-control permitted-cross-domain-policies=\"none\"/>"
+         "</cross-domain-policy>",
+         false},
+        {"<cross-domain-policy><site-control permitted-cross-domain-policies=\"all\"/>"
+         "</cross-domain-policy>",
+         true},
+        {"<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"9000\"/>"
+         "</cross-domain-policy>",
+         true},
+        {"no policy at all", true},
+    };
+    for (const auto& [answer, permitted] : cases) {
+        EXPECT_EQ(game::PermitsOtherPolicies(QByteArrayView(answer.data(), answer.size())),
+                  permitted)
+            << answer;
+    }
+}
+
 TEST(SocketPolicyTest, ToPortsForms) {
     struct Case {
         const char* toPorts;
