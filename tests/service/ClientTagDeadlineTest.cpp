@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "SessionServerFixture.h"
+#include "service/SessionClient.h"
 
 namespace service {
 namespace {

@@ -362,7 +362,7 @@ TEST_F(HostilePeerTest, FloodOfHeldConnectionsLeavesTheGameServedAndItsDescripto
 }
 
 TEST_F(HostilePeerTest, ServerOutOfDescriptorsPausesAcceptsAndServesAgainAfterwards) {
-    StartServer({"prlimit", ScarceDescriptors});
+    StartServer({"/usr/bin/prlimit", ScarceDescriptors});
     const size_t idle = m_server->DescriptorCount();
     Flood flood(m_server->Port(), 200);
     ASSERT_TRUE(Eventually([&] { return m_server->DescriptorCount() >= 60; }));
@@ -375,7 +375,9 @@ TEST_F(HostilePeerTest, ServerOutOfDescriptorsPausesAcceptsAndServesAgainAfterwa
     std::printf("[descriptors] %llu clock ticks used in %lld s out of descriptors\n",
                 static_cast<unsigned long long>(ticksUsed),
                 static_cast<long long>(ShortageWatch.count()));
-    EXPECT_LT(ticksUsed, ticksPerSecond * static_cast<uint64_t>(ShortageWatch.count()) / 2);
+    // Waiting, it uses a few ticks; spinning, a core's worth, or on a loaded machine still a
+    // third of one.
+    EXPECT_LT(ticksUsed, ticksPerSecond * static_cast<uint64_t>(ShortageWatch.count()) / 5);
 
     flood.Close();
     EXPECT_GE(FreshClientAnswered(30000), 0);
