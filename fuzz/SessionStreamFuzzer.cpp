@@ -53,7 +53,6 @@ service::CSessionServer& Server() {
         auto* created = new service::CSessionServer();
         created->SetLocalAddress(L"/tmp/launcher-fuzz-session/");
         created->SetResourceAddress(ContentServer);
-        hoplib::SetLogSink(&RecordLogLine);
         return created;
     }();
     return *server;
@@ -168,13 +167,13 @@ std::string Packet(const std::string& body) {
 // The address of a failed file reply, the first packet after the greeting; empty when the reply
 // is of another kind.
 std::string FailedAddress(const std::string& replies) {
-    constexpr size_t StatusOffset = service::ClientTagBytes + 8 + 1 + 12;
-    if (replies.size() < StatusOffset + 2) {
+    constexpr size_t TagOffset = service::ClientTagBytes + 8 + 1 + 12;
+    if (replies.size() < TagOffset + 2) {
         return {};
     }
-    size_t tagLength = static_cast<uint8_t>(replies[StatusOffset]) |
-                       static_cast<size_t>(static_cast<uint8_t>(replies[StatusOffset + 1])) << 8;
-    size_t status = StatusOffset + 2 + tagLength + 1;
+    size_t tagLength = static_cast<uint8_t>(replies[TagOffset]) |
+                       static_cast<size_t>(static_cast<uint8_t>(replies[TagOffset + 1])) << 8;
+    size_t status = TagOffset + 2 + tagLength + 1;
     size_t address = status + 1 + 4;
     if (replies.size() < address + 2 || replies[status] != 1) {
         return {};
@@ -230,8 +229,10 @@ void CheckNames(std::string_view input) {
     AppendWireString(getFile, name);
 
     LogLines().clear();
+    hoplib::SetLogSink(&RecordLogLine);
     Outcome outcome =
         Deliver({std::string(service::ClientTag) + Packet(setAddresses) + Packet(getFile)});
+    hoplib::SetLogSink(nullptr);
     if (!LoggedFetch()) {
         return;
     }
