@@ -64,19 +64,37 @@ std::string GetFile(const std::string& name) {
     return Packet("\x02" + Le32(1) + Le32(2) + Le32(3) + WireString("tag") + WireString(name));
 }
 
+// Names mode: the lengths of the cache folder's and the resource address's tails, the tails,
+// then the name.
+std::string NamesSeed(const std::string& local, const std::string& resource,
+                      const std::string& name) {
+    std::string seed(1, '\x02');
+    seed.push_back(static_cast<char>(local.size()));
+    seed.push_back(static_cast<char>(resource.size()));
+    return seed + local + resource + name;
+}
+
 void SessionSeeds(SeedWriter& out) {
     const std::string setAddresses =
         Packet("\x01" + WireString("/tmp/launcher-fuzz-session/sub") + WireString("http://cdn/"));
-    // First byte 0: after the client tag; 1: the bytes as they are.
+    // First byte: bit 0 sends the bytes as they are instead of after the client tag, bit 1 selects
+    // the names mode, the rest seeds the splits.
     out.Add(std::string(1, '\0') + GetFile("a.swf"));
     out.Add(std::string(1, '\0') + setAddresses + GetFile("sub/b.png") + GetFile("../x.swf"));
-    out.Add(std::string(1, '\x02') + "junk!" + GetFile("c.txt") + Packet("") + GetFile("d.dat"));
-    out.Add(std::string(1, '\x04') + Le32(service::PacketMagic) + Le32(20) + "\x02");
-    out.Add(std::string(1, '\x06') + Le32(service::PacketMagic) + Le32(0x7FFFFFFF));
-    out.Add(std::string(1, '\x08') + Packet("\x02" + Le32(1) + WireString(std::string(200, 'n'))));
+    out.Add(std::string(1, '\x04') + "junk!" + GetFile("c.txt") + Packet("") + GetFile("d.dat"));
+    out.Add(std::string(1, '\x08') + Le32(service::PacketMagic) + Le32(20) + "\x02");
+    out.Add(std::string(1, '\x0C') + Le32(service::PacketMagic) + Le32(0x7FFFFFFF));
+    out.Add(std::string(1, '\x10') + Packet("\x02" + Le32(1) + WireString(std::string(200, 'n'))));
     out.Add("\x01" + std::string("<policy-file-request/>\0", 23) + "ZRQM" + GetFile("e.swf"));
     out.Add("\x01ZRQX" + GetFile("f.swf"));
-    out.Add("\x03ZR");
+    out.Add("\x05ZR");
+    out.Add(std::string(1, '\0') + GetFile("a.swf\r\nSET owned 1\r\n") + GetFile("b?x=1") +
+            GetFile("c#d") + GetFile("e\x7F.swf"));
+    out.Add(NamesSeed("sub", "res/", "level1.dat"));
+    out.Add(NamesSeed("", "", "res/a b\r\nX: 1\r\n.dat"));
+    out.Add(NamesSeed("", "mirror?q=1/", "a.swf"));
+    out.Add(NamesSeed("", "%2e./", "news%0d%0a.txt#x"));
+    out.Add(NamesSeed("", "", std::string("\x00\x01\x1F\x7F\\/?#%", 9)));
 }
 
 void ZipSeeds(SeedWriter& out) {

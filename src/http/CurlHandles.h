@@ -15,6 +15,12 @@ struct CurlMultiCleanup {
 struct CurlShareCleanup {
     void operator()(CURLSH* handle) const { curl_share_cleanup(handle); }
 };
+struct CurlUrlCleanup {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextFree {
+    void operator()(char* text) const { curl_free(text); }
+};
 struct CurlHeaderListFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -23,6 +29,8 @@ using CurlEasyHandle = std::unique_ptr<CURL, CurlEasyCleanup>;
 using CurlMultiHandle = std::unique_ptr<CURLM, CurlMultiCleanup>;
 using CurlShareHandle = std::unique_ptr<CURLSH, CurlShareCleanup>;
 using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListFree>;
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlCleanup>;
+using CurlText = std::unique_ptr<char, CurlTextFree>;
 
 // libcurl's global state, counted by libcurl itself, so every client may hold one.
 class CurlGlobal {

@@ -9,6 +9,9 @@ namespace http {
 namespace {
 
 constexpr long DnsCacheTimeoutS = 259200;  // three days
+// Every address this client is given is a web address; any other scheme libcurl speaks (gopher,
+// dict, telnet, file, ...) would let an address send a name's bytes raw to any port.
+constexpr const char* WebProtocols = "http,https";
 // Fewer reads and write calls per body than libcurl's 16 KiB default; the curl tool uses the same.
 constexpr long ReceiveBufferBytes = 102400;
 
@@ -120,6 +123,8 @@ bool ConfigurePooledHandle(CURL* handle, char* errorBuffer, CURLSH* dnsShare,
            curl_easy_setopt(handle, CURLOPT_AUTOREFERER, 1L) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_SHARE, dnsShare) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, DnsCacheTimeoutS) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, WebProtocols) == CURLE_OK &&
+           curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, WebProtocols) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, TraceToLog) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferBytes) == CURLE_OK;
 }

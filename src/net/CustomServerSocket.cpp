@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -26,6 +27,12 @@ std::wstring CutName(const wchar_t* text) {
         name.resize(NameCapacityUnits);
     }
     return name;
+}
+
+// The process or the system has no descriptor (or memory for one) left for a new connection:
+// a passing state, unlike the other accept errors.
+bool IsDescriptorShortage(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 // Sleeps, or returns early once the descriptor becomes readable.
@@ -65,6 +72,7 @@ bool CCustomServerSocket::Start() {
         return true;
     }
     m_stopEvent.Drain();
+    m_openConnections = 0;
     const wchar_t* name = m_serviceName.c_str();
     const wchar_t* host = m_listenHost.c_str();
     int error = Create();
@@ -172,6 +180,9 @@ void CCustomServerSocket::RunClients(
     for (int i = m_clients.Count() - 1; i >= 0; --i) {
         CCustomServerClientSocket* client = m_clients[i];
         client->SendAndCheckIdle();
+        if (!client->IsConnected()) {
+            m_openConnections.fetch_sub(1);
+        }
         afterSend(i, client);
     }
 }
@@ -185,15 +196,22 @@ void CCustomServerSocket::CloseAllClients() {
         DestroyClientSocket(client);
     }
     m_clients.Clear();
+    m_openConnections = 0;
 }
 
 void CCustomServerSocket::ServerSocketAcceptThreadRoutine() {
-    const wchar_t* name = m_serviceName.c_str();
     while (!m_stopped.load()) {
         int accepted = -1;
         sockaddr_in peer{};
         int result = Accept(AcceptTimeoutMs, &accepted, &peer, m_stopEvent.Handle());
         if (result == -2) {
+            continue;
+        }
+        if (result != 0 && IsDescriptorShortage(result)) {
+            if (m_shortages.Count(TickCount()) > 0) {
+                LogError(result, L"CCustomServerSocket::ServerSocketAcceptThreadRoutine错误");
+            }
+            PauseUnless(m_stopEvent.Handle(), DescriptorShortagePauseMs);
             continue;
         }
         if (result != 0) {
@@ -205,41 +223,56 @@ void CCustomServerSocket::ServerSocketAcceptThreadRoutine() {
             ::close(accepted);
             break;
         }
-        CCustomServerClientSocket* client = CreateClientSocket(accepted, peer);
-        if (client == nullptr) {
-            LogError(0, L"无法将%ls套接字接受的连接设置为非阻塞模式", name);
-            ::close(accepted);
-            continue;
-        }
-        client->SetTickSource(GetTickSource());
-        client->SetLastActivityTick(client->Now());
-        int error = client->SetBlocking(false);
-        if (error != 0) {
-            LogError(error, L"无法将%ls套接字接受的连接设置为非阻塞模式", name);
-            DestroyClientSocket(client);
-            continue;
-        }
-        error = client->SetRecvBufferSize(ClientBufferBytes);
-        if (error != 0) {
-            LogError(error, L"无法将%ls套接字接受的连接调整接受缓冲区大小", name);
-        }
-        error = client->SetSendBufferSize(ClientBufferBytes);
-        if (error != 0) {
-            LogError(error, L"无法将%ls套接字接受的连接调整发送缓冲区大小", name);
-        }
-        // Replies are written whole, so holding back a small tail only adds latency.
-        client->SetNoDelay();
-        OnClientAccepted(client);
-        if (client->IsConnected()) {
-            m_clients.Append(client);
-            Wake();
-        } else {
-            DestroyClientSocket(client);
-        }
-        Log(LogLevelProgress, L"接入新连接");
+        TakeAccepted(accepted, peer);
     }
     m_acceptEnded = true;
     Wake();
+}
+
+void CCustomServerSocket::TakeAccepted(int accepted, const sockaddr_in& peer) {
+    const wchar_t* name = m_serviceName.c_str();
+    if (m_openConnections.load() >= MaxOpenConnections) {
+        ::close(accepted);
+        uint64_t refused = m_refusals.Count(TickCount());
+        if (refused > 0) {
+            Log(LogLevelError, L"%ls: %d connections open, %llu more closed at once", name,
+                MaxOpenConnections, static_cast<unsigned long long>(refused));
+        }
+        return;
+    }
+    CCustomServerClientSocket* client = CreateClientSocket(accepted, peer);
+    if (client == nullptr) {
+        LogError(0, L"无法将%ls套接字接受的连接设置为非阻塞模式", name);
+        ::close(accepted);
+        return;
+    }
+    client->SetTickSource(GetTickSource());
+    client->SetLastActivityTick(client->Now());
+    int error = client->SetBlocking(false);
+    if (error != 0) {
+        LogError(error, L"无法将%ls套接字接受的连接设置为非阻塞模式", name);
+        DestroyClientSocket(client);
+        return;
+    }
+    error = client->SetRecvBufferSize(ClientBufferBytes);
+    if (error != 0) {
+        LogError(error, L"无法将%ls套接字接受的连接调整接受缓冲区大小", name);
+    }
+    error = client->SetSendBufferSize(ClientBufferBytes);
+    if (error != 0) {
+        LogError(error, L"无法将%ls套接字接受的连接调整发送缓冲区大小", name);
+    }
+    // Replies are written whole, so holding back a small tail only adds latency.
+    client->SetNoDelay();
+    OnClientAccepted(client);
+    if (client->IsConnected()) {
+        m_openConnections.fetch_add(1);
+        m_clients.Append(client);
+        Wake();
+    } else {
+        DestroyClientSocket(client);
+    }
+    Log(LogLevelProgress, L"接入新连接");
 }
 
 void CCustomServerSocket::DataThreadRoutine() {

@@ -13,6 +13,7 @@
 
 #include "net/CustomServerClientSocket.h"
 #include "net/CustomWorkSocket.h"
+#include "net/EventThrottle.h"
 #include "net/WakeEvent.h"
 #include "support/List.h"
 #include "support/Lock.h"
@@ -31,6 +32,16 @@ public:
     // retried only a second later.
     static constexpr int ListenBacklog = SOMAXCONN;
     static constexpr int ClientBufferBytes = 32768;
+    // Connections served at once. Any local process can reach the port; one that opens
+    // connections until the process runs out of descriptors would lock the game out. Further
+    // connections are accepted and closed at once.
+    static constexpr int MaxOpenConnections = 256;
+    // Refused connections and accept failures are logged at most this often.
+    static constexpr uint64_t AcceptReportIntervalMs = 1000;
+    // After the process or the system ran out of descriptors, accept waits this long before it
+    // tries again: the waiting connection keeps the listener readable, so without a pause the
+    // accept thread would spin.
+    static constexpr int DescriptorShortagePauseMs = 100;
 
     CCustomServerSocket();
     // Derived servers call Stop in their own destructor, while their hooks still exist.
@@ -43,6 +54,8 @@ public:
     const std::wstring& ListenHost() const { return m_listenHost; }
     int Port() const { return m_port; }
     bool IsStopped() const { return m_stopped.load(); }
+    // Any thread: connections accepted and not yet found closed by the data thread.
+    int OpenConnections() const { return m_openConnections.load(); }
 
     // Binds, listens and starts the accept thread. True also when already started. A failed
     // Start is undone by Stop.
@@ -76,11 +89,14 @@ protected:
     // One work cycle of every connection, newest first: all receive and process, then all send.
     // The replies of a pass then leave back to back, and a reader woken by the first finds the
     // others already there instead of sleeping again between them. afterSend is called for each
-    // connection once it has sent, with its index in the client list.
+    // connection once it has sent, with its index in the client list; it must take a connection
+    // that is no longer connected off the list, since its place among the open ones is given up.
     void RunClients(const std::function<void(int, CCustomServerClientSocket*)>& afterSend);
 
 private:
     void ServerSocketAcceptThreadRoutine();
+    // Serves an accepted socket, or closes it at once when MaxOpenConnections are open.
+    void TakeAccepted(int accepted, const sockaddr_in& peer);
     void DataThreadRoutine();
     // The paced rest between passes: returns when a connection is ready, on Wake, or after
     // timeoutMs.
@@ -89,6 +105,10 @@ private:
 
     std::atomic<bool> m_stopped{true};
     std::atomic<bool> m_acceptEnded{true};
+    std::atomic<int> m_openConnections{0};
+    // Accept thread only.
+    CEventThrottle m_refusals{AcceptReportIntervalMs};
+    CEventThrottle m_shortages{AcceptReportIntervalMs};
     std::wstring m_serviceName;
     std::wstring m_listenHost = L"0.0.0.0";
     int m_port = 0;

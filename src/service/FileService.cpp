@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "http/CCurlHttpClient.h"
+#include "net/DescriptorLimit.h"
 #include "service/FileHash.h"
 #include "service/GameMovieCipher.h"
 #include "service/HashDictionary.h"
@@ -21,6 +22,7 @@ std::unique_ptr<CSessionServer> g_server;
 
 int CFileService::StartServer(int firstPort) {
     if (!g_server) {
+        hoplib::inet::socket::RaiseDescriptorLimit();
         g_server = std::make_unique<CSessionServer>();
         g_server->SetHttpClient(http::CCurlHttpClient::Instance());
     }

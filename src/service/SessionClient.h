@@ -19,6 +19,9 @@ class CSessionServer;
 class CSessionClient : public CCustomZRServerClientSocket {
 public:
     static constexpr uint64_t TrimIntervalMs = 60000;
+    // A connection that has not sent its client tag this long after it was accepted is closed:
+    // silent peers would otherwise hold places among the server's open connections.
+    static constexpr uint64_t ClientTagDeadlineMs = 10000;
     // Receive capacities of the command fields, terminator included.
     static constexpr int AddressCapacity = 256;
     static constexpr int TagCapacity = 128;

@@ -20,6 +20,7 @@ target_link_libraries(launcher_moviecipher PUBLIC OpenSSL::Crypto)
 add_library(launcher_service STATIC
     CachedResource.cpp
     FileService.cpp
+    ResourceName.cpp
     SessionClient.cpp
     SessionServer.cpp
     VerifiedFileMemo.cpp

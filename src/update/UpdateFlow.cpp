@@ -295,10 +295,12 @@ bool UpdateFlow::HandOverIfReady() {
     }
     const std::wstring cacheDir = m_host.CacheDir();
     const std::wstring dictionaryPath = CachePath(m_host.Config().Settings().hashdicttxt);
-    service::CFileService::StartProcessing();
     service::CFileService::LoadHashDictionary(dictionaryPath.c_str());
     service::CFileService::SetLocalAddress(cacheDir.c_str());
+    // The content server of the server information is the only address a connection may fetch
+    // from; it is in place before the first connection is served.
     service::CFileService::SetResourceAddress(m_host.CdnUrl().c_str());
+    service::CFileService::StartProcessing();
     m_view.CloseWindow();
     m_host.MarkReadyToPlay();
     return true;

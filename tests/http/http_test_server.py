@@ -5,6 +5,7 @@ Prints "port N" once listening on 127.0.0.1. Paths:
   /bytes/N           200 with N bytes, byte i = i % 251
   /status/CODE       that status with the body "error page CODE"
   /redirect/REST     302 to /REST
+  /goto/ADDRESS      302 to ADDRESS
   /hold/ID           prints "held ID CONCURRENT", then waits for a "release" command
   /drop              closes the connection without an answer
   /headers           200 with the request's header lines as body
@@ -55,6 +56,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(int(rest), b"error page " + rest.encode())
         elif kind == "redirect":
             self.answer(302, b"", [("Location", "/" + rest)])
+        elif kind == "goto":
+            self.answer(302, b"", [("Location", rest)])
         elif kind == "hold":
             with state:
                 held += 1

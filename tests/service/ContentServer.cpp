@@ -80,6 +80,11 @@ std::vector<std::string> ContentServer::RequestedPaths() {
     return m_requested;
 }
 
+std::vector<std::string> ContentServer::RequestHeads() {
+    std::lock_guard hold(m_lock);
+    return m_heads;
+}
+
 void ContentServer::AcceptLoop() {
     while (WaitReadable(m_listener.Handle(), m_stop)) {
         int connection = m_listener.Accept();
@@ -104,18 +109,19 @@ void ContentServer::Serve(int connection) {
         while ((end = received.find("\r\n\r\n")) != std::string::npos) {
             std::string head = received.substr(0, end);
             received.erase(0, end + 4);
-            size_t pathStart = head.find(' ') + 1;
-            std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
-            SendAll(connection, Answer(path));
+            SendAll(connection, Answer(head));
         }
     }
     ::close(connection);
 }
 
-std::string ContentServer::Answer(const std::string& path) {
+std::string ContentServer::Answer(const std::string& head) {
+    size_t pathStart = head.find(' ') + 1;
+    std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
     {
         std::unique_lock hold(m_lock);
         m_requested.push_back(path);
+        m_heads.push_back(head);
         m_released.wait(hold, [this] { return !m_held || m_stop.load(); });
     }
     std::string name = path.substr(

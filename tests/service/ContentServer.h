@@ -25,6 +25,8 @@ public:
     // "http://127.0.0.1:PORT/"
     std::string BaseUrl() const;
     std::vector<std::string> RequestedPaths();
+    // Every request head received, up to its empty line.
+    std::vector<std::string> RequestHeads();
     // While held, requests are recorded but their answers wait until Release.
     void Hold();
     void Release();
@@ -32,7 +34,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(int connection);
-    std::string Answer(const std::string& path);
+    std::string Answer(const std::string& head);
 
     std::filesystem::path m_root;
     testsupport::LoopbackListener m_listener;
@@ -43,6 +45,7 @@ private:
     bool m_held = false;
     std::vector<std::thread> m_connectionThreads;
     std::vector<std::string> m_requested;
+    std::vector<std::string> m_heads;
 };
 
 }  // namespace service::testing

@@ -1,6 +1,8 @@
 #include "ResourceServerProcess.h"
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "service/FileHash.h"
@@ -37,6 +39,35 @@ size_t ResourceServerProcess::ResidentKiB() const {
         }
     }
     return 0;
+}
+
+size_t ResourceServerProcess::DescriptorCount() const {
+    const std::filesystem::path folder = "/proc/" + std::to_string(m_process->Pid()) + "/fd";
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+uint64_t ResourceServerProcess::ProcessorTicks() const {
+    std::ifstream stat("/proc/" + std::to_string(m_process->Pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the parenthesised command name; utime and stime are the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    uint64_t user = 0;
+    uint64_t system = 0;
+    for (int index = 1; index <= 13 && fields >> field; ++index) {
+        if (index == 12) {
+            user = std::stoull(field);
+        } else if (index == 13) {
+            system = std::stoull(field);
+        }
+    }
+    return user + system;
 }
 
 void WriteDictionary(const std::filesystem::path& file,

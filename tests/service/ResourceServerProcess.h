@@ -27,6 +27,10 @@ public:
     int Port() const { return m_port; }
     // Resident size of the process.
     size_t ResidentKiB() const;
+    // Descriptors the process has open.
+    size_t DescriptorCount() const;
+    // Processor time the process has used, user and system, in clock ticks.
+    uint64_t ProcessorTicks() const;
 
 private:
     std::unique_ptr<testsupport::ChildProcess> m_process;

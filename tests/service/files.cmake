@@ -11,7 +11,8 @@ target_link_libraries(service_test_support PUBLIC launcher_support launcher_test
 
 launcher_add_test(service_session_test
     SOURCES SessionServerTest.cpp SessionLingerTest.cpp FileServiceTest.cpp CacheHitTest.cpp
-            VerifiedFileMemoTest.cpp
+            VerifiedFileMemoTest.cpp ResourceAddressTest.cpp ResourceNameTest.cpp
+            ClientTagDeadlineTest.cpp
     LIBS launcher_service launcher_game_client service_test_support)
 
 launcher_add_test(service_tools_test

@@ -1,0 +1,16 @@
+#include "net/DescriptorLimit.h"
+
+#include <sys/resource.h>
+
+namespace hoplib::inet::socket {
+
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace hoplib::inet::socket
