@@ -53,8 +53,16 @@ void FakePointer::ClickAt(const QPoint& screenPoint) {
 }
 
 void FakePointer::RightClickAt(const QPoint& screenPoint) {
+    ButtonClickAt(screenPoint, 3);
+}
+
+void FakePointer::MiddleClickAt(const QPoint& screenPoint) {
+    ButtonClickAt(screenPoint, 2);
+}
+
+void FakePointer::ButtonClickAt(const QPoint& screenPoint, unsigned button) {
     MoveTo(screenPoint);
-    XTestFakeButtonEvent(connection_->display, 3, True, CurrentTime);
-    XTestFakeButtonEvent(connection_->display, 3, False, CurrentTime);
+    XTestFakeButtonEvent(connection_->display, button, True, CurrentTime);
+    XTestFakeButtonEvent(connection_->display, button, False, CurrentTime);
     XSync(connection_->display, False);
 }
