@@ -69,7 +69,6 @@ void BrowserPage::ShowLoadError(const QUrl& address, const QString& reason) {
                 Encoded(address).c_str(), reason.toStdString().c_str());
     m_errorPagePending = true;
     setHtml(LoadErrorPageHtml(address, reason));
-    emit LoadFailed(address, reason);
 }
 
 void BrowserPage::OnCertificateError(const QWebEngineCertificateError& error) {

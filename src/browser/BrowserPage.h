@@ -36,8 +36,6 @@ signals:
     // Raised before the navigation starts; it always proceeds. The error page's own loading is
     // not reported.
     void NavigationRequested(const QUrl& url, bool isMainFrame);
-    // The error page took the place of the address.
-    void LoadFailed(const QUrl& address, const QString& reason);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
