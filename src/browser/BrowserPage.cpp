@@ -55,7 +55,10 @@ void BrowserPage::OnLoadingChanged(const QWebEngineLoadingInfo& loading) {
             m_reloadedAfterProcessEnd = false;
             break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            if (!loading.isErrorPage()) {
+            // A load without an error was cut short by its page process ending, which brings
+            // its own reload.
+            if (!loading.isErrorPage() &&
+                loading.errorDomain() != QWebEngineLoadingInfo::NoErrorDomain) {
                 ShowLoadError(loading.url(), LoadFailureReason(loading));
             }
             break;
@@ -106,7 +109,9 @@ void BrowserPage::OnProcessEnded(RenderProcessTerminationStatus status, int exit
                 L"launcher page: its process ended (status %d, code %d); loading %s again",
                 static_cast<int>(status), exitCode, Encoded(address).c_str());
     m_reloadedAfterProcessEnd = true;
-    triggerAction(QWebEnginePage::Reload);
+    // Only once the engine has finished with the dead process does a new load get a new one.
+    QMetaObject::invokeMethod(
+        this, [this, address] { load(address); }, Qt::QueuedConnection);
 }
 
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
