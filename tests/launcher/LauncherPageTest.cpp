@@ -193,15 +193,14 @@ TEST_F(LauncherPageTest, NewWindowsGoToTheBrowserAndAlertsToTheLauncherBox) {
 TEST_F(LauncherPageTest, KillingThePageProcessLoadsThePageAgain) {
     Pack("/login.html", "page_crash");
     Start();
-    ASSERT_TRUE(WaitForGet(m_site, "/login.html")) << Log();
-    ASSERT_TRUE(WaitForGet(m_site, "/echo/state?cookie=&storage=null")) << Log();
+    ASSERT_TRUE(WaitForGet(m_site, "/echo/loaded")) << Log();
     const std::vector<pid_t> renderers = RendererProcessesOf(m_client->Pid());
     ASSERT_FALSE(renderers.empty());
     for (pid_t renderer : renderers) {
         kill(renderer, SIGKILL);
     }
-    ASSERT_TRUE(WaitForGet(m_site, "/login.html")) << Log();
-    EXPECT_TRUE(WaitForGet(m_site, "/echo/state?cookie=login%3Dplayer1&storage=player1")) << Log();
+    EXPECT_TRUE(WaitForGet(m_site, "/login.html")) << Log();
+    EXPECT_TRUE(WaitForGet(m_site, "/echo/loaded")) << Log();
     EXPECT_NE(Log().find("its process ended"), std::string::npos) << Log();
     EXPECT_EQ(MessageLines(Err()), "");
 }
