@@ -160,6 +160,9 @@ TEST_F(LauncherPageTest, TheLoginAndLocalStorageOutliveTheRunForThatPackageOnly)
 
     Start();
     ASSERT_TRUE(WaitForGet(m_site, "/echo/state?cookie=login%3Dplayer1&storage=player1")) << Log();
+    // The pane shows once the page has loaded; the text tells what it remembered.
+    ASSERT_TRUE(WaitForGet(m_site, "/echo/loaded")) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     Screenshot("launcher-page-after-restart");
     CloseLauncher();
     const fs::path data = m_sandbox.Home() / ".local/share";
