@@ -6,16 +6,19 @@
 
 namespace browser {
 
-CWebBrowser::CWebBrowser() : m_page(new BrowserPage(this)) {
+CWebBrowser::CWebBrowser(QWebEngineProfile* profile) : m_page(new BrowserPage(profile, this)) {
     setPage(m_page);
+    // Addresses go out decoded, as the page wrote them: percent-encoded UTF-8 and spaces turn back
+    // into their characters, while an encoded delimiter such as %26 stays encoded.
     connect(m_page, &BrowserPage::NavigationRequested, this,
             [this](const QUrl& url, bool isMainFrame) {
-                emit BeforeNavigate2(this, url.toString(QUrl::FullyEncoded), isMainFrame);
+                emit BeforeNavigate2(this, url.toString(QUrl::PrettyDecoded), isMainFrame);
             });
-    // A load that failed or was replaced by another one never completes.
+    // A load that was replaced by another one never completes; one that failed completes with
+    // the error page that took its place.
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok) {
-            emit DocumentComplete(this, m_page->url().toString(QUrl::FullyEncoded));
+            emit DocumentComplete(this, m_page->url().toString(QUrl::PrettyDecoded));
         }
     });
 }
@@ -36,6 +39,10 @@ bool CWebBrowser::Create(const std::wstring& windowName, BrowserStyle style, con
 
 void CWebBrowser::Navigate(const std::string& address) {
     m_page->load(QUrl(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()))));
+}
+
+void CWebBrowser::SetScriptDialogs(ScriptDialogFn show) {
+    m_page->SetScriptDialogs(std::move(show));
 }
 
 void CWebBrowser::SetSilent(bool silent) {

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-namespace browser {
+#include "browser/BrowserPage.h"
 
-class BrowserPage;
+class QWebEngineProfile;
+
+namespace browser {
 
 // Window style bits that Create understands, with the values callers have always passed.
 using BrowserStyle = std::uint32_t;
@@ -14,13 +16,15 @@ constexpr BrowserStyle BrowserStyleChild = 0x40000000;
 constexpr BrowserStyle BrowserStyleVisible = 0x10000000;
 
 // A web page inside one of the program's windows. The owner learns of navigations through
-// BeforeNavigate2 (every navigation of the page and its frames, before it starts) and of loaded
-// pages through DocumentComplete.
+// BeforeNavigate2 (every navigation of the page and its frames, before it starts, with the
+// address decoded) and of loaded pages through DocumentComplete.
 class CWebBrowser : public QWebEngineView {
     Q_OBJECT
 
 public:
-    CWebBrowser();
+    // The page keeps its data in the profile, which must outlive the browser; without one it
+    // uses the engine's default profile, which keeps nothing beyond the run.
+    explicit CWebBrowser(QWebEngineProfile* profile = nullptr);
 
     // Makes the browser a child of the parent at the rectangle; shown only with
     // BrowserStyleVisible. False without a parent.
@@ -31,8 +35,10 @@ public:
 
     // Starts loading the address (UTF-8).
     void Navigate(const std::string& address);
-    // Silent: no script dialogs, no console output, no error pages.
+    // Silent: no script dialogs of the engine's own and no console output.
     void SetSilent(bool silent);
+    // How the page's alert and confirm reach the user.
+    void SetScriptDialogs(ScriptDialogFn show);
     bool Silent() const;
 
     BrowserPage* Page() const { return m_page; }

@@ -10,7 +10,7 @@ class CWebBrowserEx : public CWebBrowser {
     Q_OBJECT
 
 public:
-    CWebBrowserEx() = default;
+    explicit CWebBrowserEx(QWebEngineProfile* profile = nullptr) : CWebBrowser(profile) {}
 
     // Hides the border, and the scroll bars when showScrollBars is 0, for every document loaded
     // from now on; the page never shows a context menu. 1 on success, 0 when the browser was

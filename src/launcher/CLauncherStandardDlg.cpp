@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QWebEngineProfile>
 
 #include "browser/CWebBrowserEx.h"
+#include "browser/PackageProfile.h"
 #include "launcher/CTranslucentDialog.h"
 #include "launcher/ILauncherHost.h"
 #include "launcher/LauncherKeys.h"
@@ -25,7 +27,11 @@ QString FromUtf8(const std::string& text) {
 }  // namespace
 
 CLauncherStandardDlg::CLauncherStandardDlg(ILauncherHost& host, QWidget* parent)
-    : CStandardDialog(LauncherKeyColor, parent), m_ask(platform::ShowMessageBox), m_host(host) {}
+    : CStandardDialog(LauncherKeyColor, parent),
+      m_ask([this](const std::string& text, const std::string& title, unsigned flags) {
+          return platform::ShowMessageBox(text, title, flags, this);
+      }),
+      m_host(host) {}
 
 CLauncherStandardDlg::~CLauncherStandardDlg() {
     ReleaseResources();
@@ -90,11 +96,17 @@ bool CLauncherStandardDlg::BuildButton(const LinkControl& control, const setting
 
 bool CLauncherStandardDlg::BuildBrowser(const LinkControl& control,
                                         const settings::LinkItem& link) {
-    auto* pane = new browser::CWebBrowserEx;
+    if (!m_profile) {
+        m_profile = browser::MakePackageProfile(m_host.Settings().spid);
+    }
+    auto* pane = new browser::CWebBrowserEx(m_profile.get());
     m_browsers.push_back(pane);
     if (!pane->Create(L"", browser::BrowserStyleChild, control.rect, this, control.controlId)) {
         return false;
     }
+    pane->SetScriptDialogs([this](browser::ScriptDialog kind, const QString& text) {
+        return ShowScriptDialog(kind, text);
+    });
     if (control.controlId == FirstBrowserId) {
         connect(pane, &browser::CWebBrowser::DocumentComplete, this,
                 &CLauncherStandardDlg::OnDocumentComplete);
@@ -105,7 +117,7 @@ bool CLauncherStandardDlg::BuildBrowser(const LinkControl& control,
             [this](browser::CWebBrowser*, const QString& url, bool) { OnBeforeNavigate2(url); },
             Qt::QueuedConnection);
     }
-    pane->Navigate("about:blank");
+    pane->Navigate(EmptyPageAddress);
     pane->AttachUIController(0);
     pane->SetSilent(true);
     pane->Navigate(link.url);
@@ -137,6 +149,13 @@ void CLauncherStandardDlg::OnBeforeNavigate2(const QString& url) {
     m_host.SetStartUrl(*startUrl);
     OnOK();
     m_host.StartGame();
+}
+
+bool CLauncherStandardDlg::ShowScriptDialog(browser::ScriptDialog kind, const QString& text) {
+    const unsigned flags = kind == browser::ScriptDialog::Confirm ? platform::MessageBoxOkCancel
+                                                                  : platform::MessageBoxOk;
+    return m_ask(text.toStdString(), LauncherTitle(m_host.Settings()), flags) ==
+           platform::MessageBoxAnswer::Ok;
 }
 
 void CLauncherStandardDlg::OnPaint(QPainter& painter) {
@@ -259,6 +278,8 @@ void CLauncherStandardDlg::ReleaseResources() {
         delete pane;
     }
     m_browsers.clear();
+    // Only once no page uses it any more.
+    m_profile.reset();
     if (m_trayIcon != nullptr) {
         m_trayIcon->hide();
         delete m_trayIcon->contextMenu();

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 
 class QKeyEvent;
 class QSystemTrayIcon;
+class QWebEngineProfile;
 
 namespace browser {
 class CWebBrowser;
 class CWebBrowserEx;
+enum class ScriptDialog;
 }  // namespace browser
 
 namespace skin {
@@ -59,7 +62,8 @@ public:
     // Keys aimed at this surface or its controls, before they reach them; true when consumed.
     bool PreTranslateMessage(QKeyEvent& event);
 
-    // How the close question is asked; the platform's message box unless replaced.
+    // How the close question and the page's alert and confirm are asked; the platform's message
+    // box over this dialog unless replaced.
     AskFn m_ask;
 
     const std::vector<skin::CxSkinButton*>& Buttons() const { return m_buttons; }
@@ -77,9 +81,12 @@ private:
     bool BuildBrowser(const LinkControl& control, const settings::LinkItem& link);
     void OnDocumentComplete();
     void OnBeforeNavigate2(const QString& url);
+    bool ShowScriptDialog(browser::ScriptDialog kind, const QString& text);
 
     ILauncherHost& m_host;
     std::vector<skin::CxSkinButton*> m_buttons;
+    // The package's web profile, shared by the pages and released after them.
+    std::unique_ptr<QWebEngineProfile> m_profile;
     std::vector<browser::CWebBrowserEx*> m_browsers;
     int m_docCompleteCount = 0;
     bool m_pagesLoaded = false;

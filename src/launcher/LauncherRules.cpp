@@ -46,6 +46,10 @@ std::vector<LinkControl> PlanLinkControls(const std::vector<settings::LinkItem>&
 
 std::optional<std::string> StartUrlFromNavigation(const std::string& address,
                                                   const std::string& marker) {
+    // An empty marker would be found in every address, the page's own empty start included.
+    if (marker.empty() || address == EmptyPageAddress) {
+        return std::nullopt;
+    }
     const std::size_t found = address.find(marker);
     if (found == std::string::npos) {
         return std::nullopt;

@@ -38,8 +38,13 @@ struct LinkControl {
 // The controls of the link list, in list order; links of other types make none.
 std::vector<LinkControl> PlanLinkControls(const std::vector<settings::LinkItem>& links);
 
-// The game's start address carried by a navigation: empty when the address does not hold the
-// marker; the rest of the address when it starts with the marker; else the whole address.
+// The page every browser pane shows before its own.
+constexpr const char* EmptyPageAddress = "about:blank";
+
+// The game's start address carried by a navigation (both UTF-8, the address decoded as the page
+// gave it; the marker is looked for byte for byte): empty when the address does not hold the
+// marker, when the marker is empty and for the empty page; the rest of the address when it
+// starts with the marker; else the whole address.
 std::optional<std::string> StartUrlFromNavigation(const std::string& address,
                                                   const std::string& marker);
 

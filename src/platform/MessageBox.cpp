@@ -23,14 +23,15 @@ MessageBoxAnswer AnswerFromEnvironment() {
 
 }  // namespace
 
-MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title, unsigned flags) {
+MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title, unsigned flags,
+                                QWidget* owner) {
     if (RoutedToStderr() || qApp == nullptr) {
         std::fprintf(stderr, "%s\t%s\n", title.c_str(), text.c_str());
         std::fflush(stderr);
         return RoutedToStderr() ? AnswerFromEnvironment() : MessageBoxAnswer::Ok;
     }
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
-                    QString::fromStdString(text));
+                    QString::fromStdString(text), QMessageBox::NoButton, owner);
     if (flags & MessageBoxOkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton((flags & MessageBoxDefaultButton2) ? QMessageBox::Cancel

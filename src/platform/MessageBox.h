@@ -2,6 +2,8 @@
 
 #include <string>
 
+class QWidget;
+
 namespace platform {
 
 // Message-box flags of the original client, kept as our own names.
@@ -13,8 +15,9 @@ enum class MessageBoxAnswer { Ok, Cancel };
 
 // Shows a message box and waits for the answer. With LAUNCHER_MESSAGEBOX=stderr nothing is shown:
 // one line "title<TAB>text" goes to standard error and the answer is LAUNCHER_MESSAGEBOX_ANSWER
-// ("ok" or "cancel", default ok). Texts are UTF-8.
+// ("ok" or "cancel", default ok). Texts are UTF-8. With an owner the box is its child window,
+// centred over it.
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& title,
-                                unsigned flags = MessageBoxOk);
+                                unsigned flags = MessageBoxOk, QWidget* owner = nullptr);
 
 }  // namespace platform

@@ -63,4 +63,8 @@ std::string ConfigHome() {
     return WithoutFinalSlash(FromEnvironment("XDG_CONFIG_HOME", ".config"));
 }
 
+std::string DataHome() {
+    return WithoutFinalSlash(FromEnvironment("XDG_DATA_HOME", ".local/share"));
+}
+
 }  // namespace platform

@@ -10,5 +10,7 @@ std::string DesktopFolder();
 std::string CacheHome();
 // $XDG_CONFIG_HOME, else ~/.config. No final '/'.
 std::string ConfigHome();
+// $XDG_DATA_HOME, else ~/.local/share. No final '/'.
+std::string DataHome();
 
 }  // namespace platform

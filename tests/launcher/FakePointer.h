@@ -19,8 +19,11 @@ public:
     void Release();
     void ClickAt(const QPoint& screenPoint);
     void RightClickAt(const QPoint& screenPoint);
+    void MiddleClickAt(const QPoint& screenPoint);
 
 private:
+    void ButtonClickAt(const QPoint& screenPoint, unsigned button);
+
     struct Connection;
     Connection* connection_;
 };

@@ -35,8 +35,32 @@ TEST(LauncherRules, MarkerAtTheStartIsCutOffElsewhereTheWholeAddressCounts) {
     for (const auto& c : cases) {
         EXPECT_EQ(StartUrlFromNavigation(c.address, marker), c.startUrl) << c.address;
     }
-    // An empty marker occurs in every address: the first navigation hands over.
-    EXPECT_EQ(StartUrlFromNavigation("about:blank", ""), "about:blank");
+}
+
+TEST(LauncherRules, MarkersWithChineseAndReservedCharactersMatchTheDecodedAddress) {
+    const std::string marker = "http://site/进入游戏?区=一&url=";
+    const struct {
+        std::string address;
+        std::optional<std::string> startUrl;
+    } cases[] = {
+        {marker + "http://game/服务器.xml?a=1&b=2", "http://game/服务器.xml?a=1&b=2"},
+        {"http://other/?go=" + marker, "http://other/?go=" + marker},
+        // The encoded form is another text.
+        {"http://site/%E8%BF%9B%E5%85%A5%E6%B8%B8%E6%88%8F?%E5%8C%BA=%E4%B8%80&url=x",
+         std::nullopt},
+        {"http://site/进入游戏?区=一%26url=x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StartUrlFromNavigation(c.address, marker), c.startUrl) << c.address;
+    }
+}
+
+TEST(LauncherRules, AnEmptyMarkerAndTheEmptyPageNeverHandOver) {
+    for (const char* address : {"about:blank", "http://site/startgame?url=x", ""}) {
+        EXPECT_EQ(StartUrlFromNavigation(address, ""), std::nullopt) << address;
+    }
+    EXPECT_EQ(StartUrlFromNavigation("about:blank", "about:"), std::nullopt);
+    EXPECT_EQ(StartUrlFromNavigation("about:blank", "blank"), std::nullopt);
 }
 
 TEST(LauncherRules, LinksBecomeControlsWithTheirIdsAndImages) {

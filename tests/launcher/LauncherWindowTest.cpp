@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <tuple>
 
@@ -15,6 +19,7 @@
 #include "launcher/CLauncherStandardDlg.h"
 #include "launcher/CLauncherTranslucentDlg.h"
 #include "skin/CxSkinButton.h"
+#include "testing/LoopbackListener.h"
 #include "testing/StaticSiteServer.h"
 
 using launcher::CLauncherStandardDlg;
@@ -54,6 +59,9 @@ protected:
             GTEST_SKIP() << "needs an X display in DISPLAY (for example Xvfb)";
         }
         ASSERT_TRUE(site.Running());
+        // The page's cookies and storage go to a data folder of the test's own.
+        ASSERT_TRUE(dataHome.isValid());
+        qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
         settings::LauncherSettings demo =
             launcher_test::SettingsFromFile(DEMO_CONFIG_DIR "/cg.txt");
         ASSERT_EQ(demo.links.size(), 7u);
@@ -68,6 +76,7 @@ protected:
         dialog->show();
         launcher = dialog->Launcher();
         ASSERT_NE(launcher, nullptr);
+        platformAsk = launcher->m_ask;
         launcher->m_ask = [this](const std::string& text, const std::string& title,
                                  unsigned flags) {
             questions.emplace_back(text, title, flags);
@@ -85,6 +94,11 @@ protected:
 
     browser::CWebBrowserEx& Pane() const { return *launcher->Browsers()[0]; }
 
+    QVariant PageScript(const std::string& script) const {
+        return webtest::RunScript(*Pane().page(), QString::fromStdString(script));
+    }
+
+    QTemporaryDir dataHome;
     testsupport::StaticSiteServer site{DEMO_SITE_DIR};
     QImage picture;
     std::unique_ptr<RecordingHost> host;
@@ -92,6 +106,7 @@ protected:
     CLauncherStandardDlg* launcher = nullptr;
     std::vector<std::tuple<std::string, std::string, unsigned>> questions;
     platform::MessageBoxAnswer answer = platform::MessageBoxAnswer::Ok;
+    CLauncherStandardDlg::AskFn platformAsk;
 };
 
 TEST_F(LauncherWindow, BuildsTheDemoLauncherAndShowsThePageOnlyOnceItCompleted) {
@@ -185,6 +200,106 @@ TEST_F(LauncherWindow, OnlyANavigationWithTheMarkerHandsOverToTheGame) {
     EXPECT_EQ(launcher->result(), QDialog::Accepted);
     QTest::qWait(500);
     EXPECT_EQ(host->gameStarts, 1);
+}
+
+TEST_F(LauncherWindow, AMarkerWithChineseAndAmpersandMatchesTheAddressAsThePageGaveIt) {
+    const std::string marker = site.Url("/echo/进入游戏?区=一&url=");
+    host->settings.gameheader = marker;
+    OpenLoaded();
+    const std::string target = "http://127.0.0.1:9/服务器.xml?名=值&b=2";
+    PageScript("location.href = '" + marker + target + "'");
+    ASSERT_TRUE(WaitUntil([&] { return host->gameStarts == 1; }));
+    EXPECT_EQ(host->startUrls, std::vector<std::string>{target});
+}
+
+TEST_F(LauncherWindow, WithAnEmptyMarkerNoNavigationHandsOver) {
+    host->settings.gameheader.clear();
+    OpenLoaded();
+    PageScript("location.href = '" + site.Url("/echo/news") + "'");
+    EXPECT_TRUE(WaitForGet(site, "/echo/news"));
+    QTest::qWait(300);
+    EXPECT_EQ(host->gameStarts, 0);
+    EXPECT_TRUE(host->startUrls.empty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(LauncherWindow, APageThatDoesNotLoadShowsTheErrorPageAndRetryLoadsIt) {
+    FakePointer pointer;
+    if (!pointer.Usable()) {
+        GTEST_SKIP() << "the X server offers no XTEST extension";
+    }
+    int port = 0;
+    {
+        testsupport::LoopbackListener probe;
+        port = probe.Port();
+    }
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/launcher/index.html";
+    host->settings.links[6].url = address;
+    Open();
+    // The error page counts as the loaded page: the pane shows it instead of the loading text.
+    ASSERT_TRUE(WaitUntil([&] { return launcher->PagesLoaded(); }));
+    EXPECT_TRUE(Pane().isVisible());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return PageScript("document.getElementById('retry') !== null").toBool(); }));
+    const QString text = PageScript("document.body.innerText").toString();
+    EXPECT_TRUE(text.contains("重试")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(address))) << text.toStdString();
+    EXPECT_TRUE(text.contains("无法连接到服务器")) << text.toStdString();
+    QTest::qWait(500);
+    SaveShot(*dialog, "launcher-error-page");
+
+    testsupport::StaticSiteServer up(DEMO_SITE_DIR, port);
+    ASSERT_TRUE(up.Running());
+    const QVariantList centre =
+        PageScript(
+            "var r = document.getElementById('retry').getBoundingClientRect();"
+            "[r.left + r.width / 2, r.top + r.height / 2]")
+            .toList();
+    ASSERT_EQ(centre.size(), 2);
+    const QPoint button(centre[0].toInt(), centre[1].toInt());
+    pointer.MoveTo(QPoint(5, 5));
+    QTest::qWait(100);
+    pointer.MoveTo(Pane().mapToGlobal(button - QPoint(3, 3)));
+    QTest::qWait(200);
+    pointer.ClickAt(Pane().mapToGlobal(button));
+    EXPECT_TRUE(WaitForGet(up, "/launcher/index.html"));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return PageScript("document.getElementById('start') !== null").toBool(); }));
+    QTest::qWait(800);
+    SaveShot(*dialog, "launcher-error-page-retried");
+    EXPECT_TRUE(host->startUrls.empty());
+}
+
+TEST_F(LauncherWindow, PageAlertAndConfirmAreTheLauncherOwnDialogs) {
+    OpenLoaded();
+    answer = platform::MessageBoxAnswer::Cancel;
+    EXPECT_FALSE(PageScript("alert('页面提示'); confirm('确定吗？')").toBool());
+    const std::string title = "演示在线 V1.0";
+    EXPECT_EQ(questions, (std::vector<std::tuple<std::string, std::string, unsigned>>{
+                             {"页面提示", title, 0u}, {"确定吗？", title, 1u}}));
+
+    // Unreplaced, the question is a message box over the launcher.
+    launcher->m_ask = platformAsk;
+    QString shownText;
+    QString shownTitle;
+    QWidget* owner = nullptr;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->button(QMessageBox::Ok) == nullptr) {
+            return;
+        }
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        owner = box->parentWidget();
+        answerer.stop();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start(50);
+    EXPECT_TRUE(PageScript("confirm('真的吗？')").toBool());
+    EXPECT_EQ(shownText, "真的吗？");
+    EXPECT_EQ(shownTitle, QString::fromStdString(title));
+    EXPECT_EQ(owner, launcher);
 }
 
 TEST_F(LauncherWindow, EscNeverClosesF5ReloadsThePage) {

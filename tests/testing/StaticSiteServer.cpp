@@ -1,11 +1,12 @@
 #include "testing/StaticSiteServer.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace testsupport {
 
-StaticSiteServer::StaticSiteServer(const std::string& folder)
-    : m_server(STATIC_SITE_PYTHON, {STATIC_SITE_SERVER_SCRIPT, folder}) {
+StaticSiteServer::StaticSiteServer(const std::string& folder, int port)
+    : m_server(STATIC_SITE_PYTHON, {STATIC_SITE_SERVER_SCRIPT, folder, std::to_string(port)}) {
     if (!m_server.Started()) {
         return;
     }

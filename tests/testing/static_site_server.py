@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Serves a folder on an ephemeral loopback port for the browser and launcher window tests.
+"""Serves a folder on a loopback port for the browser and launcher window tests.
 
-Usage: static_site_server.py FOLDER
-Prints "port N" once listening on 127.0.0.1, then "get PATH" for every GET it answers. Paths
-under /echo/ answer 200 with a small page whatever the rest says. Exits when stdin closes.
+Usage: static_site_server.py FOLDER [PORT]
+Prints "port N" once listening on 127.0.0.1 (on PORT, else an ephemeral port; 0 means
+ephemeral), then "get PATH" for every GET it answers. Paths under /echo/ answer 200 with a
+small page whatever the rest says. Exits when stdin closes.
 """
 import http.server
 import os
@@ -44,7 +45,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().do_GET()
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
 server.daemon_threads = True
 threading.Thread(target=server.serve_forever, daemon=True).start()
 emit("port %d" % server.server_address[1])
