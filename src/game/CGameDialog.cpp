@@ -165,6 +165,7 @@ bool CGameDialog::OnInitDialog() {
     if (m_setup.resourcePort != 0) {
         m_flash->AllowLoopbackSocket(m_setup.resourcePort);
     }
+    m_flash->AllowGameHttpHosts(m_setup.gameAddresses, m_setup.resourcePort);
     CreateButtons(style);
 
     QImage logo;
