@@ -84,7 +84,9 @@ int MovieHttpLoads::open(const QString& method, const QString& url, const QStrin
     });
     HttpLoadRequest request{method.toStdString(), url.toStdString(), ParseHeaders(headers),
                             QByteArray::fromBase64(body.toLatin1()).toStdString()};
-    m_loads[id] = Load{request.url, pipe};
+    Load& load = m_loads[id];
+    load.url = request.url;
+    load.pipe = pipe;
     m_transfers->Submit(std::move(request), std::move(pipe));
     return id;
 }

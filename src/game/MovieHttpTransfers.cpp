@@ -352,10 +352,12 @@ bool MovieHttpTransfers::BeginTransfer(Load& load) {
         CURL* handle = target->easy.get();
         if (!target->headSent && !target->redirecting) {
             long status = 0;
-            char* location = nullptr;
             curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-            curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
-            if (IsRedirectStatus(status) && location != nullptr) {
+            // The redirect's target is known only once the transfer ends; its header is here.
+            const bool hasLocation = std::any_of(
+                target->answerHeaders.begin(), target->answerHeaders.end(),
+                [](const auto& header) { return EqualsNoCase(header.first, "Location"); });
+            if (IsRedirectStatus(status) && hasLocation) {
                 target->redirecting = true;
             } else {
                 target->pipe->SetHead(AnswerHead(handle, target->request, target->answerHeaders));

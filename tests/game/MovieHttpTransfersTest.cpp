@@ -304,14 +304,17 @@ TEST_F(MovieHttpTransfersTest, AtMostSixteenLoadsAtOnceTheOthersWait) {
         readers.push_back(
             std::make_unique<LoadReader>(*transfers, Get(game.Url("/hold/" + std::to_string(i)))));
     }
+    // Each held request is released once the limit is reached, which lets the next one start.
     int highest = 0;
-    for (int i = 0; i < Loads; ++i) {
+    for (int held = 0; held < Loads;) {
         const std::string line = game.NextLine();
-        ASSERT_TRUE(line.starts_with("GET /hold/")) << line;
-        const std::string held = game.NextLine();
-        ASSERT_TRUE(held.starts_with("held ")) << held;
-        highest = std::max(highest, std::stoi(held.substr(held.rfind(' ') + 1)));
-        if (i + 1 >= MovieHttpLoadLimit) {
+        ASSERT_FALSE(line.empty()) << "after " << held << " held";
+        if (!line.starts_with("held ")) {
+            continue;
+        }
+        ++held;
+        highest = std::max(highest, std::stoi(line.substr(line.rfind(' ') + 1)));
+        if (held >= MovieHttpLoadLimit) {
             game.Release();
         }
     }

@@ -10,6 +10,7 @@ Listens on ADDRESS:PORT (PORT 0: any), prints "port N", then a line "METHOD PATH
   GET /redirect/CODE?ADDRESS   CODE (301, 302, 303, 307, 308) to ADDRESS
   GET /headers           the request's header lines as the body
   GET /hold/ID           prints "held ID CONCURRENT", answers once a line "release" came on stdin
+  POST /redirect/CODE?ADDRESS  as the GET
   POST /echo             the request's body, with its content type; "X-Echo-Method" names the method
 Exits when stdin closes.
 """
@@ -105,7 +106,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         emit("POST " + self.path)
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        if self.path == "/echo":
+        if self.path.startswith("/redirect/"):
+            path, _, query = self.path.partition("?")
+            self.answer(int(path.split("/")[2]), b"moved", [("Location", query)])
+        elif self.path == "/echo":
             self.answer(200, body, [("Content-Type", self.headers.get("Content-Type", "")),
                                     ("X-Echo-Method", "POST")])
         else:
