@@ -17,6 +17,7 @@
 #include "game/FlashPlayerScheme.h"
 #include "game/MovieHttpTransfers.h"
 #include "game/MovieLoading.h"
+#include "support/Log.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 120000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+int LogToStderr(int level, const wchar_t* text, int) {
+    std::fprintf(stderr, "log %d: %ls\n", level, text);
+    return 0;
 }
 
 double Median(std::vector<double> values) {
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
     }
     const std::string url = argv[2];
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    hoplib::SetLogSink(LogToStderr);
     game::PrepareFlashPlayer();
     QApplication app(argc, argv);
     QFile movieFile(argv[1]);

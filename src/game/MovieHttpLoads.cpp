@@ -1,11 +1,11 @@
 #include "game/MovieHttpLoads.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEngineUrlRequestJob>
 
-#include "game/HttpReplyDevice.h"
 #include "game/MovieHttpTransfers.h"
 #include "support/Log.h"
 
@@ -116,18 +116,9 @@ void MovieHttpLoads::OnPipeChanged(int id) {
     if (found == m_loads.end()) {
         return;
     }
-    Load& load = found->second;
-    load.pipe->TakeNotice();
-    if (!load.answered) {
-        Answer(id, load);
-        return;
-    }
-    if (load.device) {
-        load.device->Poke();
-    }
-    if (load.pipe->Ended() && !load.pipe->Error().empty()) {
-        hoplib::Log(hoplib::LogLevelError, L"movie HTTP load of %s broke off: %s", load.url.c_str(),
-                    load.pipe->Error().c_str());
+    found->second.pipe->TakeNotice();
+    if (!found->second.answered) {
+        Answer(id, found->second);
     }
 }
 
@@ -135,25 +126,34 @@ void MovieHttpLoads::Answer(int id, Load& load) {
     if (!load.job) {
         return;
     }
-    if (const std::optional<HttpLoadHead> head = load.pipe->Head()) {
+    HttpLoadPipe& pipe = *load.pipe;
+    const std::optional<HttpLoadHead> head = pipe.Head();
+    if (head) {
+        // The web engine of this Qt never completes a reply from a device whose end comes later,
+        // so the body is gathered here and handed over whole.
+        const qsizetype had = load.body.size();
+        load.body.resize(had + static_cast<qsizetype>(pipe.Buffered()));
+        pipe.Read(load.body.data() + had, static_cast<size_t>(load.body.size() - had));
+    }
+    if (!pipe.Ended()) {
+        return;
+    }
+    const std::string error = pipe.Error();
+    load.answered = true;
+    if (head && error.empty()) {
         m_heads[id] = HeadJson(*head);
-        load.answered = true;
-        load.device = new HttpReplyDevice(load.pipe, load.job);
+        auto* buffer = new QBuffer(load.job);
+        buffer->setData(std::exchange(load.body, {}));
         const QByteArray type = head->contentType.empty()
                                     ? QByteArray("application/octet-stream")
                                     : QByteArray::fromStdString(head->contentType);
-        load.job->reply(type, load.device);
+        load.job->reply(type, buffer);
         return;
     }
-    if (!load.pipe->Ended()) {
-        return;
-    }
-    const std::string error = load.pipe->Error();
-    const bool refused = load.pipe->Refused();
+    const bool refused = pipe.Refused();
     hoplib::Log(hoplib::LogLevelError, L"movie HTTP load of %s %s: %s", load.url.c_str(),
                 refused ? "refused" : "failed", error.c_str());
     m_heads[id] = Json(QJsonObject{{"error", QString::fromStdString(error)}});
-    load.answered = true;
     load.job->fail(refused ? QWebEngineUrlRequestJob::RequestDenied
                            : QWebEngineUrlRequestJob::RequestFailed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,6 @@ class QWebEngineUrlRequestJob;
 
 namespace game {
 
-class HttpReplyDevice;
 class MovieHttpTransfers;
 
 // The player page's way to the movie's HTTP loads (its web channel object "http"): the page
@@ -47,7 +47,7 @@ private:
         std::string url;
         std::shared_ptr<HttpLoadPipe> pipe;
         QPointer<QWebEngineUrlRequestJob> job;
-        QPointer<HttpReplyDevice> device;
+        QByteArray body;
         bool answered = false;
     };
 

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "game/HttpReplyDevice.h"
 #include "game/MovieHttpTransfers.h"
 #include "testing/ChildProcess.h"
 
@@ -73,7 +72,7 @@ struct LoadResult {
     bool refused = false;
 };
 
-// One load read to its end through the reply device, the way the web engine reads it.
+// One load read to its end from its pipe, the way the host reads it.
 class LoadReader {
 public:
     LoadReader(MovieHttpTransfers& transfers, HttpLoadRequest request)
@@ -81,8 +80,7 @@ public:
               std::lock_guard lock(m_lock);
               ++m_notices;
               m_changed.notify_all();
-          })),
-          m_device(m_pipe, nullptr) {
+          })) {
         transfers.Submit(std::move(request), m_pipe);
     }
 
@@ -96,19 +94,13 @@ public:
                 result.error = "timed out";
                 return result;
             }
-            while (true) {
-                const qint64 read =
-                    m_device.read(buffer.data(), static_cast<qint64>(buffer.size()));
-                if (read <= 0) {
-                    break;
-                }
-                result.body.append(buffer.data(), static_cast<size_t>(read));
+            while (const size_t got = m_pipe->Read(buffer.data(), buffer.size())) {
+                result.body.append(buffer.data(), got);
             }
         }
         result.head = m_pipe->Head();
         result.error = m_pipe->Error();
         result.refused = m_pipe->Refused();
-        EXPECT_TRUE(m_device.atEnd());
         return result;
     }
 
@@ -126,7 +118,6 @@ private:
     std::condition_variable m_changed;
     int m_notices = 0;
     std::shared_ptr<HttpLoadPipe> m_pipe;
-    HttpReplyDevice m_device;
 };
 
 LoadResult Load(MovieHttpTransfers& transfers, HttpLoadRequest request) {
