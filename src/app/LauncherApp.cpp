@@ -172,6 +172,11 @@ int LauncherApp::OpenGameWindow() {
     setup.flashVars = m_flashVars;
     setup.resourcePort = static_cast<uint16_t>(service::CFileService::ListeningPort());
     setup.executablePath = m_executablePath;
+    setup.gameAddresses = {m_config.Settings().server, m_startUrl, m_cdnUrl};
+    // A one-byte first address only picks the start path; it names no host.
+    if (m_config.Settings().firstUrl.size() >= 2) {
+        setup.gameAddresses.push_back(m_config.Settings().firstUrl);
+    }
     setup.player = std::move(m_gamePlayer);
     game::CGameDialog dialog(m_config, std::move(setup));
     return dialog.DoModal();

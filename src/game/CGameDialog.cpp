@@ -168,6 +168,7 @@ bool CGameDialog::OnInitDialog() {
     if (!m_flash->AllowSocketTargets(settings.socketTargets)) {
         hoplib::Log(hoplib::LogLevelError, L"game window: the socket relay cannot listen");
     }
+    m_flash->AllowGameHttpHosts(m_setup.gameAddresses, m_setup.resourcePort);
     CreateButtons(style);
 
     QImage logo;

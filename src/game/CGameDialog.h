@@ -38,9 +38,12 @@ namespace game {
 
 // What the application hands the game window.
 struct GameWindowSetup {
-    std::string cacheDir;        // ends in '/'
-    std::string flashVars;       // the game parameters of the server information
-    uint16_t resourcePort = 0;   // the local resource server the movie's sockets reach
+    std::string cacheDir;       // ends in '/'
+    std::string flashVars;      // the game parameters of the server information
+    uint16_t resourcePort = 0;  // the local resource server the movie's sockets reach
+    // The game's own addresses (first address, update server, start address, content server):
+    // the movie's HTTP loads reach their hosts without a policy file.
+    std::vector<std::string> gameAddresses;
     std::string executablePath;  // the running client, for the close prompt and the relaunch
     // A player from PreparePlayer, already started; the window starts its own without one.
     std::unique_ptr<CShockwaveFlash> player;

@@ -12,6 +12,7 @@
 
 #include "game/FlashPageHost.h"
 #include "game/FlashPlayerScheme.h"
+#include "game/MovieHttpLoads.h"
 #include "game/PlayerFolder.h"
 #include "game/SocketRelay.h"
 #include "platform/UrlOpener.h"
@@ -122,6 +123,9 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     m_host = new FlashPageHost(this);
     m_channel = new QWebChannel(this);
     m_channel->registerObject("host", m_host);
+    m_httpLoads = new MovieHttpLoads(this);
+    m_channel->registerObject("http", m_httpLoads);
+    m_scheme->SetHttpLoads(m_httpLoads);
     m_page->setWebChannel(m_channel);
     connect(m_host, &FlashPageHost::PageReady, this, &CShockwaveFlash::OnPageReady);
     connect(m_host, &FlashPageHost::PlayerReady, this, [this] {
@@ -250,9 +254,19 @@ std::wstring CShockwaveFlash::CallFunction(const std::wstring& request) {
     return {};
 }
 
+void CShockwaveFlash::AllowGameHttpHosts(const std::vector<std::string>& gameAddresses,
+                                         uint16_t resourcePort) {
+    if (m_httpLoads != nullptr) {
+        m_httpLoads->AllowWithoutPolicy(gameAddresses, resourcePort);
+    }
+}
+
 void CShockwaveFlash::ClearHttpCache() {
     if (m_profile != nullptr) {
         m_profile->clearHttpCache();
+    }
+    if (m_httpLoads != nullptr) {
+        m_httpLoads->ForgetCached();
     }
 }
 

@@ -20,6 +20,7 @@ namespace game {
 
 class FlashPageHost;
 class FlashSchemeHandler;
+class MovieHttpLoads;
 class SocketRelay;
 
 // The Flash player control: a movie player in a web view of its own (an off-the-record profile
@@ -51,7 +52,11 @@ public:
     // movie's answer is not waited for: the result is always empty. A function the movie never
     // registered is not called.
     std::wstring CallFunction(const std::wstring& request);
-    // Forgets what the player's web engine cached from the web (the movie's own loads).
+    // Lets the movie's HTTP loads reach these game addresses and the local resource server's
+    // loopback port without a policy file.
+    void AllowGameHttpHosts(const std::vector<std::string>& gameAddresses, uint16_t resourcePort);
+    // Forgets what the player's web engine cached from the web and the policy files the movie's
+    // HTTP loads were checked against.
     void ClearHttpCache();
     // The player has no local-file sandbox to lift; kept for the callers of the control.
     void DisableLocalSecurity() {}
@@ -86,6 +91,7 @@ private:
     FlashPageHost* m_host = nullptr;
     FlashSchemeHandler* m_scheme = nullptr;
     SocketRelay* m_relay = nullptr;
+    MovieHttpLoads* m_httpLoads = nullptr;
     QList<uint16_t> m_socketPorts;
     QList<std::pair<QString, uint16_t>> m_socketTargets;
 };

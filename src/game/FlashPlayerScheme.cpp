@@ -6,6 +6,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
+#include "game/MovieHttpLoads.h"
+
 namespace game {
 
 namespace {
@@ -67,6 +69,10 @@ void FlashSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QString path = url.path();
     if (url.host() != "player" || job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    if (path.startsWith("/http/") && m_httpLoads != nullptr) {
+        m_httpLoads->Attach(path.mid(6).toInt(), job);
         return;
     }
     QByteArray bytes;

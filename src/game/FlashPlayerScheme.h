@@ -7,6 +7,8 @@
 
 namespace game {
 
+class MovieHttpLoads;
+
 // The scheme and origin of the player page; nothing else is served under them.
 inline constexpr char FlashSchemeName[] = "launcher-flash";
 inline constexpr char FlashPageOrigin[] = "launcher-flash://player";
@@ -25,9 +27,13 @@ public:
     // Makes the movie available at the returned address, replacing the previous one.
     QString PublishMovie(QByteArray movie);
 
+    // Answers /http/<id> with the body of the movie's load of that id.
+    void SetHttpLoads(MovieHttpLoads* loads) { m_httpLoads = loads; }
+
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
+    MovieHttpLoads* m_httpLoads = nullptr;
     QString m_playerDir;
     int m_movieSerial = 0;
     QString m_moviePath;

@@ -1,6 +1,73 @@
 "use strict";
 // The page side of the Flash control: runs before the player script so that the player's fetches
 // and external-interface calls reach the host.
+// The movie's web loads go to the host, which performs them under the game's rules: the page's own
+// network stack would drop every answer without CORS headers. The host keeps the load under an id;
+// the body comes from this page's scheme, the status and headers over the channel.
+const movieHttp = (() => {
+    let resolveChannel;
+    const channel = new Promise((resolve) => { resolveChannel = resolve; });
+    const NullBodyStatuses = [101, 204, 205, 304];
+
+    function toBase64(bytes) {
+        const ChunkBytes = 0x8000;
+        const parts = [];
+        for (let at = 0; at < bytes.length; at += ChunkBytes) {
+            parts.push(String.fromCharCode.apply(null, bytes.subarray(at, at + ChunkBytes)));
+        }
+        return btoa(parts.join(""));
+    }
+    function call(http, method, ...args) {
+        return new Promise((resolve) => http[method](...args, resolve));
+    }
+    function fetchBody(id) {
+        return new Promise((resolve) => {
+            const request = new XMLHttpRequest();
+            request.open("GET", "/http/" + id);
+            request.responseType = "arraybuffer";
+            request.onload = () => resolve(request.response);
+            request.onerror = () => resolve(null);
+            request.send();
+        });
+    }
+    function answerHeaders(list) {
+        const headers = new Headers();
+        for (const [name, value] of list) {
+            try {
+                headers.append(name, value);
+            } catch (error) {
+                // A header the page may not carry; the movie never sees it.
+            }
+        }
+        return headers;
+    }
+
+    return {
+        connect(http) { resolveChannel(http); },
+        async fetch(input, init) {
+            const request = new Request(input, init);
+            const body = request.method === "GET" || request.method === "HEAD"
+                ? new Uint8Array(0) : new Uint8Array(await request.arrayBuffer());
+            const http = await channel;
+            const id = await call(http, "open", request.method, request.url,
+                                  JSON.stringify([...request.headers]), toBase64(body));
+            if (!id) {
+                throw new TypeError("cannot load " + request.url);
+            }
+            const bytes = await fetchBody(id);
+            const head = JSON.parse(await call(http, "head", id));
+            if (bytes === null || head.error || head.status < 200 || head.status > 599) {
+                throw new TypeError("cannot load " + request.url + ": " + (head.error || head.status));
+            }
+            const response = new Response(NullBodyStatuses.includes(head.status) ? null : bytes,
+                                          { status: head.status, headers: answerHeaders(head.headers) });
+            Object.defineProperty(response, "url", { value: head.url });
+            Object.defineProperty(response, "redirected", { value: head.url !== request.url });
+            return response;
+        },
+    };
+})();
+
 const flashHost = (() => {
     // The page's fetch cannot load this page's own scheme; the player fetches its code and the
     // movie with it, so such requests go through XMLHttpRequest.
@@ -8,6 +75,9 @@ const flashHost = (() => {
     window.fetch = (input, init) => {
         const address = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
         const url = new URL(address, document.baseURI);
+        if (url.protocol === "http:" || url.protocol === "https:") {
+            return movieHttp.fetch(input, init);
+        }
         if (url.protocol !== location.protocol) {
             return realFetch(input, init);
         }
@@ -176,6 +246,7 @@ const flashHost = (() => {
         start() {
             new QWebChannel(qt.webChannelTransport, (channel) => {
                 host = channel.objects.host;
+                movieHttp.connect(channel.objects.http);
                 host.pageReady();
                 for (const [method, args] of early.splice(0)) {
                     host[method](...args);
