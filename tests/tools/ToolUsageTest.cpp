@@ -14,6 +14,7 @@
 
 namespace {
 
+using tooltest::Outcome;
 using tooltest::RunTool;
 
 class ToolUsageTest : public testing::TestWithParam<std::string> {};
