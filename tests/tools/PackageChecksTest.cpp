@@ -76,6 +76,7 @@ TEST_F(PackageChecksTest, ErrorsRefuseWarningsWarnAndListShowsThem) {
         const char* line;  // the one finding expected; empty for none
     } cases[] = {
         {"sound package", [](PackageFolder&) {}, ""},
+        {"no IP-echo page asked", [](PackageFolder& p) { p.global["ipEchoUrl"] = ""; }, ""},
         {"short aesKey", [](PackageFolder& p) { p.global["aesKey"] = "short"; },
          "error: aesKey is 5 bytes long; the client needs exactly 16"},
         {"aesKey of 24 bytes",

@@ -1,6 +1,7 @@
 #include "PackageChecks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "HttpAddress.h"
@@ -97,8 +98,10 @@ void CheckAddresses(const PackageView& package, Findings& findings) {
     if (firstUrl.size() >= 2) {
         ExpectAddress("firstUrl", firstUrl, findings);
     }
-    if (HasKey(package, Global, "ipEchoUrl")) {
-        ExpectAddress("ipEchoUrl", Text(package, Global, "ipEchoUrl"), findings);
+    // Empty asks no page at all.
+    const std::string ipEchoUrl = Text(package, Global, "ipEchoUrl");
+    if (!ipEchoUrl.empty()) {
+        ExpectAddress("ipEchoUrl", ipEchoUrl, findings);
     }
     for (int n = 1; n <= NumberedCount(package, "linkCount"); ++n) {
         const std::string section = Section("link", n);
@@ -123,8 +126,12 @@ void CheckUpdateServer(const PackageView& package, Findings& findings) {
     if (Text(package, Global, "updateKey").empty()) {
         return;
     }
+    // The client adds the scheme unless the host starts with it, in any letter case.
     std::string server = Text(package, Global, "server");
-    if (server.rfind("http://", 0) != 0 && server.rfind("HTTP://", 0) != 0) {
+    std::string scheme = server.substr(0, 7);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http://") {
         server = "http://" + server;
     }
     const int port = package.ini.GetInt(Global, "port", 80);
