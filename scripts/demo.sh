@@ -95,6 +95,8 @@ if [[ -z "${DISPLAY:-}" && $headless != 1 ]]; then
     export QT_QPA_PLATFORM=offscreen
 fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
+# The packed client lies outside build/bin, away from the player the build put beside it.
+export LAUNCHER_RUFFLE_DIR=$PWD/build/bin/ruffle
 export LAUNCHER_LOG=${LAUNCHER_LOG:-$work/launcher.log}
 # The package's one-byte firstUrl: an address on the command line skips the launcher.
 start=()

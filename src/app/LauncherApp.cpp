@@ -247,7 +247,8 @@ void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {
     if (kind >= update::KindVersionFile && kind <= update::KindExecutableSignature) {
         std::lock_guard hold(m_selfUpdateLock);
         if (m_selfUpdate) {
-            m_selfUpdate->OnHttpResult(kind, success, bytes, count);
+            m_selfUpdate->OnHttpResult(kind, success, response.m_status, response.m_errorText,
+                                       bytes, count);
         }
         return;
     }

@@ -27,6 +27,7 @@
 #include "game/GameLayout.h"
 #include "game/GameMovieFile.h"
 #include "game/MovieLoading.h"
+#include "game/PlayerFolder.h"
 #include "game/Relaunch.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/MessageBox.h"
@@ -40,6 +41,8 @@
 namespace game {
 
 namespace {
+
+constexpr char StartFailureTitle[] = "启动失败";
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -109,6 +112,9 @@ CGameDialog::~CGameDialog() {
 
 int CGameDialog::DoModal() {
     OnInitDialog();
+    if (m_startFailed) {
+        return QDialog::Rejected;
+    }
     show();
     hoplib::Log(hoplib::LogLevelProgress, L"game window shown");
     // Not QDialog::exec: hiding the window to the notification area would end that loop.
@@ -155,6 +161,7 @@ bool CGameDialog::OnInitDialog() {
         m_setup.player ? std::move(m_setup.player) : PreparePlayer(m_config);
     if (!player) {
         hoplib::Log(hoplib::LogLevelError, L"game window: the Flash player cannot start");
+        FailStart(MissingPlayerText());
         return false;
     }
     m_flash = player.release();
@@ -215,6 +222,13 @@ bool CGameDialog::LoadGameMovie() {
     }
     if (movie.status == GameMovieStatus::DecryptionFailed) {
         ShowMessage(GameMovieErrorText);
+        return false;
+    }
+    if (movie.status == GameMovieStatus::NotAMovie) {
+        hoplib::Log(
+            hoplib::LogLevelError,
+            L"game movie cannot be read: not a Flash movie after decryption (check aesKey)");
+        FailStart(GameMovieErrorText);
         return false;
     }
     FlashMemoryStream stream(movie.bytes.data(), static_cast<uint32_t>(movie.bytes.size()));
@@ -554,6 +568,12 @@ void CGameDialog::CallFunction(const std::wstring& request) {
 
 void CGameDialog::ShowMessage(const std::string& text) {
     platform::ShowMessageBox(text, std::string());
+}
+
+void CGameDialog::FailStart(const std::string& text) {
+    m_startFailed = true;
+    platform::ShowMessageBox(text, StartFailureTitle);
+    done(QDialog::Rejected);
 }
 
 void CGameDialog::OnFlashCall(const QString& request) {

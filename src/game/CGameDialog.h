@@ -102,6 +102,9 @@ protected:
 private:
     bool OnInitDialog();
     bool LoadGameMovie();
+    // A game that cannot start: the message under the start-up failure title, then the window
+    // ends instead of showing a player without a game.
+    void FailStart(const std::string& text);
     void StartMovie(bool sendGameParams);
     void CreateButtons(const QImage& style);
     void ArrangeChildren();
@@ -139,6 +142,7 @@ private:
     CShockwaveFlash* m_flash = nullptr;
     QSize m_minTrack;
     bool m_initialized = false;
+    bool m_startFailed = false;
     WindowHiding m_hiding;
     QSystemTrayIcon* m_tray = nullptr;
     platform::GlobalHotKey* m_hotKey = nullptr;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <fstream>
 
+#include "game/MovieSignature.h"
 #include "service/GameMovieCipher.h"
 
 namespace game {
@@ -28,6 +29,11 @@ GameMovie ReadGameMovie(const std::string& path, const std::string& key) {
         return movie;
     }
     movie.bytes.resize(static_cast<size_t>(plain));
+    if (!LooksLikeFlashMovie(movie.bytes.data(), movie.bytes.size())) {
+        movie.bytes.clear();
+        movie.status = GameMovieStatus::NotAMovie;
+        return movie;
+    }
     movie.status = GameMovieStatus::Loaded;
     return movie;
 }

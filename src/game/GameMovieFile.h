@@ -12,6 +12,7 @@ enum class GameMovieStatus {
     Loaded,
     Unreadable,        // missing, empty or not read whole: the window stays without a game
     DecryptionFailed,  // the window shows GameMovieErrorText
+    NotAMovie,         // decrypted, but not into a Flash movie: another key or another file
 };
 
 struct GameMovie {

@@ -9,24 +9,39 @@ namespace game {
 
 namespace {
 
+constexpr char PlayerScript[] = "ruffle.js";
+
 bool HoldsPlayer(const QString& folder) {
-    return !folder.isEmpty() && QFileInfo::exists(folder + "/ruffle.js");
+    return QFileInfo::exists(folder + "/" + PlayerScript);
 }
 
 }  // namespace
 
-QString PlayerFolder() {
+QStringList PlayerFolderCandidates() {
+    QStringList folders;
     const QString fromEnvironment = qEnvironmentVariable("LAUNCHER_RUFFLE_DIR");
-    const QString besideExecutable =
-        QFileInfo(QString::fromStdString(platform::ExecutablePath())).absolutePath() + "/ruffle";
-    for (const QString& folder :
-         {fromEnvironment, besideExecutable, QString(LAUNCHER_RUFFLE_INSTALL_DIR),
-          QString(LAUNCHER_RUFFLE_BUILD_DIR)}) {
+    if (!fromEnvironment.isEmpty()) {
+        folders << fromEnvironment;
+    }
+    folders << QFileInfo(QString::fromStdString(platform::ExecutablePath())).absolutePath() +
+                   "/ruffle";
+    folders << QString(LAUNCHER_RUFFLE_INSTALL_DIR);
+    return folders;
+}
+
+QString PlayerFolder() {
+    for (const QString& folder : PlayerFolderCandidates()) {
         if (HoldsPlayer(folder)) {
             return QDir(folder).absolutePath();
         }
     }
     return {};
+}
+
+std::string MissingPlayerText() {
+    return QString("找不到Flash播放器（%1），查找过：%2")
+        .arg(PlayerScript, PlayerFolderCandidates().join("；"))
+        .toStdString();
 }
 
 }  // namespace game

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <string>
 
 namespace game {
 
-// The folder of the player files: $LAUNCHER_RUFFLE_DIR, else "ruffle" beside the executable, else
-// the installed package's copy, else the build tree's copy. Empty when none holds the player
-// script.
+// Where the player files are looked for, in order: $LAUNCHER_RUFFLE_DIR when set, "ruffle" beside
+// the executable, the installed package's copy.
+QStringList PlayerFolderCandidates();
+
+// The first of the candidates that holds the player script; empty when none does.
 QString PlayerFolder();
+
+// The message for a client without its player; it names every place looked in.
+std::string MissingPlayerText();
 
 }  // namespace game

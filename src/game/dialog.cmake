@@ -13,6 +13,7 @@ add_library(launcher_game_logic STATIC
     ${CMAKE_CURRENT_LIST_DIR}/GameButtons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameMovieFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MovieSignature.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameTitle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameWindowStates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InputFilter.cpp

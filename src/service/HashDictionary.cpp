@@ -64,7 +64,8 @@ bool HashDictionary::Load(const std::wstring& path) {
     int64_t got = size > 0 ? file.Read(buffer.get(), size) : 0;
     AddRecords(buffer.get(), got > 0 ? static_cast<size_t>(got) : 0);
     buffer.reset();
-    hoplib::Log(hoplib::LogLevelError, L"%d ms", static_cast<int>(hoplib::TickCount() - started));
+    hoplib::Log(hoplib::LogLevelProgress, L"hash dictionary loaded in %d ms",
+                static_cast<int>(hoplib::TickCount() - started));
     return true;
 }
 

@@ -25,6 +25,23 @@ std::string FileNameOf(const std::string& address) {
     return slash == std::string::npos ? address : address.substr(slash + 1);
 }
 
+std::string Trimmed(const std::string& text) {
+    constexpr const char* Blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+}
+
+// Why a request failed, for the log: the HTTP status when one came, else the transfer's error.
+std::wstring FailureText(int status, const std::string& errorText) {
+    if (status != 0) {
+        return L"HTTP " + std::to_wstring(status);
+    }
+    return errorText.empty() ? L"no answer" : hoplib::string::Utf8ToWide(errorText);
+}
+
 }  // namespace
 
 SelfUpdate::SelfUpdate(SelfUpdateHost& host, const settings::LauncherSettings& settings,
@@ -40,17 +57,31 @@ void SelfUpdate::Start() {
         hoplib::Log(hoplib::LogLevelProgress, L"self-update off: no updateKey in the package");
         return;
     }
-    m_host.RequestHttp(KindVersionFile, UpdateServerAddress(m_settings.server, m_settings.port,
-                                                            m_settings.versionUrl));
+    m_versionAddress =
+        UpdateServerAddress(m_settings.server, m_settings.port, m_settings.versionUrl);
+    m_host.RequestHttp(KindVersionFile, m_versionAddress);
 }
 
-void SelfUpdate::OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count) {
+void SelfUpdate::OnHttpResult(int kind, bool success, int status, const std::string& errorText,
+                              const uint8_t* bytes, size_t count) {
     switch (kind) {
         case KindVersionFile:
-            OnVersion(success, std::string(reinterpret_cast<const char*>(bytes), count));
+            if (!success) {
+                hoplib::Log(hoplib::LogLevelError,
+                            L"self-update: version file unreachable: %s (%ls)",
+                            m_versionAddress.c_str(), FailureText(status, errorText).c_str());
+                return;
+            }
+            OnVersion(Trimmed(std::string(reinterpret_cast<const char*>(bytes), count)));
             break;
         case KindNewExecutable:
-            OnExecutable(success, bytes, count);
+            if (!success) {
+                hoplib::Log(hoplib::LogLevelError,
+                            L"self-update: new executable not found: %s (%ls)",
+                            m_executableAddress.c_str(), FailureText(status, errorText).c_str());
+                return;
+            }
+            OnExecutable(bytes, count);
             break;
         case KindExecutableSignature:
             OnSignature(success, bytes, count);
@@ -58,8 +89,11 @@ void SelfUpdate::OnHttpResult(int kind, bool success, const uint8_t* bytes, size
     }
 }
 
-void SelfUpdate::OnVersion(bool success, const std::string& text) {
-    if (!success || !IsNewerVersion(m_settings.version, text)) {
+void SelfUpdate::OnVersion(const std::string& text) {
+    if (!IsNewerVersion(m_settings.version, text)) {
+        hoplib::Log(hoplib::LogLevelProgress,
+                    L"self-update: up to date (this client %s, server %s)",
+                    m_settings.version.c_str(), text.c_str());
         return;
     }
     hoplib::Log(hoplib::LogLevelProgress, L"self-update: version %s is newer than %s", text.c_str(),
@@ -69,10 +103,7 @@ void SelfUpdate::OnVersion(bool success, const std::string& text) {
     m_host.RequestHttp(KindNewExecutable, m_executableAddress);
 }
 
-void SelfUpdate::OnExecutable(bool success, const uint8_t* bytes, size_t count) {
-    if (!success) {
-        return;
-    }
+void SelfUpdate::OnExecutable(const uint8_t* bytes, size_t count) {
     const int32_t tick = static_cast<int32_t>(static_cast<uint32_t>(hoplib::TickCount()));
     m_downloadPath = hoplib::string::WideToUtf8(m_host.CacheDir()) + std::to_string(tick) +
                      FileNameOf(m_settings.exeUrl);

@@ -34,14 +34,16 @@ public:
 
     // Asks for the version file; without an updateKey it only logs that updates are off.
     void Start();
-    // Completions of kinds 6 to 8.
-    void OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count);
+    // Completions of kinds 6 to 8; status is the HTTP status (0 without one) and errorText the
+    // transfer's error, both for the log.
+    void OnHttpResult(int kind, bool success, int status, const std::string& errorText,
+                      const uint8_t* bytes, size_t count);
 
     std::string ScriptPath() const;
 
 private:
-    void OnVersion(bool success, const std::string& text);
-    void OnExecutable(bool success, const uint8_t* bytes, size_t count);
+    void OnVersion(const std::string& text);
+    void OnExecutable(const uint8_t* bytes, size_t count);
     void OnSignature(bool success, const uint8_t* bytes, size_t count);
     void Refuse(const wchar_t* why);
 
@@ -49,6 +51,7 @@ private:
     const settings::LauncherSettings& m_settings;
     std::string m_executablePath;
     pid_t m_pid;
+    std::string m_versionAddress;
     std::string m_executableAddress;
     std::string m_downloadPath;
     std::vector<uint8_t> m_download;

@@ -34,20 +34,29 @@ std::string TinyPng() {
     return std::string(reinterpret_cast<const char*>(png), sizeof png);
 }
 
-// A package folder with the given cg.txt; main1.png only when withPicture.
-fs::path PackageFolder(const testpkg::TempDir& dir, const std::string& cgText, bool withPicture) {
-    fs::path folder = dir.Path() / "package";
-    fs::remove_all(folder);
-    WriteFile(folder / "config/cg.txt", cgText);
-    if (withPicture) {
-        WriteFile(folder / "config/main1.png", TinyPng());
-    }
-    return folder;
-}
-
 std::string ReadText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The bare client with the archive appended, as launcher-pack writes it but without its checks,
+// which refuse the broken packages these tests start.
+void PackUnchecked(const std::string& archive, const fs::path& client) {
+    WriteFile(client, ReadText(BinPath("Launcher")) + archive);
+    fs::permissions(client, fs::perms::owner_all);
+}
+
+// Every file of the demo package, as ZIP entries.
+std::vector<std::pair<std::string, std::string>> DemoPackageEntries() {
+    const fs::path demo = fs::path(LAUNCHER_SOURCE_DIR) / "demo/package";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& file : fs::recursive_directory_iterator(demo)) {
+        if (file.is_regular_file()) {
+            entries.emplace_back(fs::relative(file.path(), demo).generic_string(),
+                                 ReadText(file.path()));
+        }
+    }
+    return entries;
 }
 
 // Waits until the file holds the text; false after the time-out.
@@ -102,8 +111,11 @@ TEST(LauncherStartupTest, EachStartupFailureShowsItsMessage) {
     };
     for (const Case& c : cases) {
         fs::path client = dir.Path() / "client";
-        fs::remove(client);
-        ASSERT_EQ(Pack(PackageFolder(dir, c.cgText, c.withPicture), client).exitCode, 0);
+        std::vector<std::pair<std::string, std::string>> entries = {{"config/cg.txt", c.cgText}};
+        if (c.withPicture) {
+            entries.emplace_back("config/main1.png", TinyPng());
+        }
+        PackUnchecked(testpkg::Zip(entries), client);
         testrun::Result result = testrun::Run({client.string()}, HeadlessBoxes);
         EXPECT_NE(result.exitCode, 0) << c.cgText;
         EXPECT_EQ(MessageLines(result.err), c.expectedErr) << c.cgText;
@@ -136,7 +148,7 @@ TEST(LauncherStartupTest, PackedDemoClientStartsAndListsItsPackage) {
 
 TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
     testpkg::TempDir dir;
-    fs::path good = PackageFolder(dir, "[global]\nlinkCount=1\n", true);
+    fs::path good = fs::path(LAUNCHER_SOURCE_DIR) / "demo/package";
     fs::path packed = dir.Path() / "packed";
     ASSERT_EQ(Pack(good, packed).exitCode, 0);
 
@@ -158,7 +170,7 @@ TEST(LaunchPackTest, RefusesWhatWouldBreakTheClient) {
 
     // A packed .zip file is accepted like a folder.
     fs::path zip = dir.Path() / "package.zip";
-    WriteFile(zip, testpkg::Zip({{"config/cg.txt", "[global]\nlinkCount=1\n"}}));
+    WriteFile(zip, testpkg::Zip(DemoPackageEntries()));
     EXPECT_EQ(Pack(zip, out).exitCode, 0);
     EXPECT_EQ(testrun::Run({BinPath("launcher-pack"), "--list", out.string()}).exitCode, 0);
 }

@@ -8,9 +8,9 @@
 #   tests/deb/installed-client.sh [BUILD_DIR]     as root; BUILD_DIR defaults to build
 #
 # The package "launcher" is removed at the end, also when it was installed before.
-# Uses DISPLAY when set, else a private Xvfb. While the client runs, the build tree's player is
-# moved aside so that only the installed one can be found. With LAUNCHER_TEST_SHOTS=/some/folder
-# it saves a screenshot of the installed client's game window there (ImageMagick's import).
+# Uses DISPLAY when set, else a private Xvfb. The client runs without LAUNCHER_RUFFLE_DIR and
+# without a player beside it, so only the installed player can be found. With
+# LAUNCHER_TEST_SHOTS=/some/folder it saves a screenshot of the installed client's game window there (ImageMagick's import).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build}" && pwd)
@@ -22,7 +22,7 @@ readonly package_name=launcher user_id=65534 wait_seconds=90
 
 work=$(mktemp -d /tmp/installed-client.XXXXXX)
 chmod 755 "$work"
-client_pid= xvfb_pid= installed=0 hidden_player=0 failed=1
+client_pid= xvfb_pid= installed=0 failed=1
 
 cleanup() {
     if [[ -n $client_pid ]]; then
@@ -30,9 +30,6 @@ cleanup() {
         wait "$client_pid" 2>/dev/null || true
     fi
     demo/servers/servers.sh stop "$work/servers" || true
-    if ((hidden_player)); then
-        mv "$build/bin/ruffle.hidden" "$build/bin/ruffle"
-    fi
     if ((installed)); then
         apt-get remove -y -qq "$package_name" >/dev/null || true
     fi
@@ -112,10 +109,6 @@ if [[ -z ${DISPLAY:-} ]]; then
     [[ -s $work/display ]] || fail "Xvfb did not start"
     export DISPLAY=:$(cat "$work/display")
 fi
-if [[ -d $build/bin/ruffle ]]; then
-    mv "$build/bin/ruffle" "$build/bin/ruffle.hidden"
-    hidden_player=1
-fi
 
 # 4. Run it as an unprivileged user, starting at the update window (address on the command line).
 setpriv --reuid="$user_id" --regid="$user_id" --clear-groups \
@@ -145,8 +138,6 @@ wait "$client_pid" 2>/dev/null || true
 client_pid=
 
 # 5. Remove it: none of its files and folders stays.
-mv "$build/bin/ruffle.hidden" "$build/bin/ruffle"
-hidden_player=0
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "$package_name" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; fail "apt-get remove failed"; }
 installed=0

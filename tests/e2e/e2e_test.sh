@@ -86,7 +86,8 @@ export DEMO_MOVIE=$movie DEMO_VERSION=1.0
 drive_start_display
 export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config \
     XDG_RUNTIME_DIR=$work LAUNCHER_MESSAGEBOX=stderr LAUNCHER_OPEN_URL=stderr \
-    QTWEBENGINE_DISABLE_SANDBOX=1 DBUS_SESSION_BUS_ADDRESS=disabled:
+    QTWEBENGINE_DISABLE_SANDBOX=1 DBUS_SESSION_BUS_ADDRESS=disabled: \
+    LAUNCHER_RUFFLE_DIR=$bin_dir/ruffle
 mkdir -p "$HOME"
 read -r screen_width screen_height < <(xdotool getdisplaygeometry)
 launcher_x=$(((screen_width - DRIVE_LAUNCHER_WIDTH) / 2))

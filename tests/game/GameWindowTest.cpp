@@ -3,9 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -102,20 +104,16 @@ protected:
         }
         PublishContent(ServerRoot(), ReadFile(LAUNCHER_TEST_MOVIE_DIR "/GameWindowMovie.swf"));
         ASSERT_GT(m_server.Port(), 0);
-        m_sandbox.Pack(Client(), {{"firstUrl", "x"},
-                                  {"connectPort", std::to_string(FreePort())},
-                                  {"ipEchoUrl", m_server.Url("/ip")}});
+        m_settings = {{"firstUrl", "x"},
+                      {"connectPort", std::to_string(FreePort())},
+                      {"ipEchoUrl", m_server.Url("/ip")}};
+        m_sandbox.Pack(Client(), m_settings);
     }
 
-    // Packs the client again without this picture of the package.
+    // Packs the client again without this picture of the package (launcher-pack refuses that).
     void PackWithout(const std::string& entry) {
-        fs::remove(m_sandbox.Root() / "package" / entry);
-        fs::remove(Client());
-        ASSERT_EQ(RunTool({testsupport::BinPath("launcher-pack"), testsupport::BinPath("Launcher"),
-                           (m_sandbox.Root() / "package").string(), "-o", Client().string()},
-                          m_sandbox.Root() / "repack.out"),
-                  0)
-            << ReadFile(m_sandbox.Root() / "repack.out");
+        fs::remove(m_sandbox.PackageFolder() / entry);
+        m_sandbox.PackUnchecked(Client());
     }
 
     fs::path ServerRoot() const { return m_sandbox.Root() / "server"; }
@@ -123,9 +121,13 @@ protected:
     fs::path Err() const { return m_sandbox.Root() / "err.txt"; }
     fs::path Log() const { return m_sandbox.LogPath(); }
 
+    // Starts the client; an extra NAME=VALUE replaces the sandbox's own NAME.
     std::unique_ptr<ClientProcess> Start(const std::string& extraEnvironment = {}) {
         std::vector<std::string> environment = m_sandbox.Environment(true);
         if (!extraEnvironment.empty()) {
+            const std::string name = extraEnvironment.substr(0, extraEnvironment.find('=') + 1);
+            std::erase_if(environment,
+                          [&name](const std::string& entry) { return entry.rfind(name, 0) == 0; });
             environment.push_back(extraEnvironment);
         }
         return std::make_unique<ClientProcess>(
@@ -135,7 +137,43 @@ protected:
 
     ClientSandbox m_sandbox;
     UpdateTestServer m_server{ServerRoot()};
+    std::map<std::string, std::string> m_settings;
 };
+
+TEST_F(GameWindowTest, AMovieOfAnotherKeyEndsInTheStartFailureInsteadOfABrokenPlayer) {
+    std::map<std::string, std::string> settings = m_settings;
+    settings["aesKey"] = "another 16 bytes";
+    m_sandbox.Pack(Client(), settings);
+    auto client = Start();
+    EXPECT_TRUE(WaitForText(
+        Log(), "game movie cannot be read: not a Flash movie after decryption (check aesKey)\n",
+        120000))
+        << ReadFile(Log());
+    EXPECT_TRUE(client->Wait(60000).has_value()) << ReadFile(Log());
+    EXPECT_EQ(MessageLines(ReadFile(Err())), "启动失败\tload game main engineer error\n");
+    const std::string log = ReadFile(Log());
+    EXPECT_EQ(log.find("game movie loaded"), std::string::npos) << log;
+}
+
+TEST_F(GameWindowTest, WithoutItsPlayerTheClientNamesThePlacesItLookedIn) {
+    if (fs::exists("/usr/share/launcher/ruffle/ruffle.js")) {
+        GTEST_SKIP() << "the installed package's player would be found";
+    }
+    const fs::path empty = m_sandbox.Root() / "no-player";
+    fs::create_directories(empty);
+    auto client = Start("LAUNCHER_RUFFLE_DIR=" + empty.string());
+    EXPECT_TRUE(client->Wait(120000).has_value()) << ReadFile(Log());
+    const std::string boxes = MessageLines(ReadFile(Err()));
+    EXPECT_EQ(boxes.rfind("启动失败\t找不到Flash播放器（ruffle.js），查找过：" + empty.string() +
+                              "；" + (m_sandbox.Root() / "app/ruffle").string() + "；",
+                          0),
+              0u)
+        << boxes;
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << boxes;
+    const std::string log = ReadFile(Log());
+    EXPECT_NE(log.find("game window: the Flash player cannot start"), std::string::npos) << log;
+    EXPECT_EQ(log.find("game window shown"), std::string::npos) << log;
+}
 
 TEST_F(GameWindowTest, PlaysTheCachedMovieWithTheGameParametersAndTakesItsKeys) {
     auto client = Start();

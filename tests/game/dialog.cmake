@@ -7,6 +7,7 @@ launcher_add_test(game_logic_tests
         ${CMAKE_CURRENT_LIST_DIR}/ConfigIniTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/GameLayoutTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/GameMovieFileTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MovieSignatureTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/GameWindowStatesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/InputFilterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HousekeepingTest.cpp

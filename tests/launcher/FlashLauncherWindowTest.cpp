@@ -214,18 +214,11 @@ protected:
     // Packs the client, with this launcher movie if one is named, and starts it.
     void Launch(const std::map<std::string, std::string>& settings,
                 const std::vector<std::string>& arguments, const char* movie = nullptr) {
-        const fs::path client = m_sandbox.Root() / "app/Launcher";
-        m_sandbox.Pack(client, settings);
+        m_sandbox.PreparePackage(settings);
         if (movie != nullptr) {
-            fs::copy_file(movie, m_sandbox.Root() / "package/config/launcher.swf");
-            fs::remove(client);
-            ASSERT_EQ(
-                RunTool({testsupport::BinPath("launcher-pack"), testsupport::BinPath("Launcher"),
-                         (m_sandbox.Root() / "package").string(), "-o", client.string()},
-                        m_sandbox.Root() / "pack.out"),
-                0)
-                << ReadFile(m_sandbox.Root() / "pack.out");
+            fs::copy_file(movie, m_sandbox.PackageFolder() / "config/launcher.swf");
         }
+        m_sandbox.PackPrepared(m_sandbox.Root() / "app/Launcher");
         StartClient(arguments);
     }
 

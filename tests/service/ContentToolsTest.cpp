@@ -135,8 +135,8 @@ TEST_F(ContentToolsTest, PublishWritesWhatTheUpdateFlowAndTheFileServiceExpect) 
     EXPECT_EQ(ReadFile(m_out / "again.txt"), dictionaryFile);
 }
 
-TEST_F(ContentToolsTest, KeyComesFromTheEnvironmentAndMustHaveAnAesLength) {
-    const std::string key = "abcdefghijklmnopqrstuvwx";
+TEST_F(ContentToolsTest, KeyComesFromTheEnvironmentAndMustHaveTheClientsLength) {
+    const std::string key = "abcdefghijklmnop";
     ASSERT_EQ(Publish({}, {"LAUNCHER_AES_KEY=" + key}), 0);
     std::string encrypted = ReadFile(m_out / "GameFrame.dat");
     std::string decrypted(encrypted.size(), '\0');
@@ -146,6 +146,8 @@ TEST_F(ContentToolsTest, KeyComesFromTheEnvironmentAndMustHaveAnAesLength) {
     EXPECT_TRUE(decrypted == m_movie);
 
     EXPECT_EQ(Publish({"--key", "too short"}), 1);
+    // A length AES takes but the client refuses.
+    EXPECT_EQ(Publish({"--key", "abcdefghijklmnopqrstuvwx"}), 1);
 }
 
 TEST_F(ContentToolsTest, PublishedContentIsServedByResourceServer) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "TestPackage.h"
 #include "testing/LoopbackListener.h"
 #include "testing/SpawnArguments.h"
 
@@ -124,7 +125,13 @@ ClientSandbox::~ClientSandbox() {
 
 void ClientSandbox::Pack(const fs::path& path, const std::map<std::string, std::string>& settings,
                          const std::map<std::string, std::string>& replacements) const {
-    const fs::path package = m_root / "package";
+    PreparePackage(settings, replacements);
+    PackPrepared(path);
+}
+
+void ClientSandbox::PreparePackage(const std::map<std::string, std::string>& settings,
+                                   const std::map<std::string, std::string>& replacements) const {
+    const fs::path package = PackageFolder();
     fs::remove_all(package);
     fs::copy(fs::path(LAUNCHER_SOURCE_DIR) / "demo/package", package, fs::copy_options::recursive);
     const fs::path cg = package / "config/cg.txt";
@@ -136,12 +143,15 @@ void ClientSandbox::Pack(const fs::path& path, const std::map<std::string, std::
         }
     }
     WriteFile(cg, text);
+}
+
+void ClientSandbox::PackPrepared(const fs::path& path) const {
     fs::create_directories(path.parent_path());
     fs::remove(path);
     pid_t pid = -1;
     const fs::path out = m_root / "pack.out";
     if (Spawn({testsupport::BinPath("launcher-pack"), testsupport::BinPath("Launcher"),
-               package.string(), "-o", path.string()},
+               PackageFolder().string(), "-o", path.string()},
               {}, out, out, pid) != 0) {
         throw std::runtime_error("launcher-pack");
     }
@@ -150,6 +160,19 @@ void ClientSandbox::Pack(const fs::path& path, const std::map<std::string, std::
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("launcher-pack failed: " + ReadFile(out));
     }
+}
+
+void ClientSandbox::PackUnchecked(const fs::path& path) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& file : fs::recursive_directory_iterator(PackageFolder())) {
+        if (file.is_regular_file()) {
+            entries.emplace_back(fs::relative(file.path(), PackageFolder()).generic_string(),
+                                 ReadFile(file.path()));
+        }
+    }
+    fs::remove(path);
+    WriteFile(path, ReadFile(testsupport::BinPath("Launcher")) + testpkg::Zip(entries));
+    fs::permissions(path, fs::perms::owner_all);
 }
 
 std::vector<std::string> ClientSandbox::Environment(bool window) const {
@@ -162,6 +185,10 @@ std::vector<std::string> ClientSandbox::Environment(bool window) const {
         "LAUNCHER_MESSAGEBOX=stderr",
         "LAUNCHER_OPEN_URL=stderr",
         "QTWEBENGINE_DISABLE_SANDBOX=1",
+        // Packed clients lie outside the build's bin folder, away from the player beside it.
+        "LAUNCHER_RUFFLE_DIR=" +
+            fs::absolute(fs::path(testsupport::BinPath("Launcher")).parent_path() / "ruffle")
+                .string(),
         // No session bus in test runs: the X platform's probe for one leaks inside libdbus.
         "DBUS_SESSION_BUS_ADDRESS=disabled:",
     };

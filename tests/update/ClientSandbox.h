@@ -42,6 +42,15 @@ public:
     // replaced by its value (e.g. the demo site's address by a test server's).
     void Pack(const fs::path& path, const std::map<std::string, std::string>& settings,
               const std::map<std::string, std::string>& replacements = {}) const;
+    // The two halves of Pack: the package folder (PackageFolder()) written, and packed as it
+    // stands, so that a test can change it in between.
+    void PreparePackage(const std::map<std::string, std::string>& settings,
+                        const std::map<std::string, std::string>& replacements = {}) const;
+    void PackPrepared(const fs::path& path) const;
+    // Packs the package folder as it stands without launcher-pack, whose checks refuse the
+    // broken packages some tests start on purpose.
+    void PackUnchecked(const fs::path& path) const;
+    fs::path PackageFolder() const { return m_root / "package"; }
 
     // The environment of a run: the sandbox folders, the log file, message boxes on stderr, and
     // the X display when window is set (else the offscreen platform).

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include "ClientSandbox.h"
 
 namespace {
@@ -42,14 +46,20 @@ protected:
                        m_sandbox.Root() / "sign.out");
     }
 
-    void PackClient(const std::string& updateKey) {
-        m_sandbox.Pack(Client(), {{"firstUrl", DeadGameServer},
-                                  {"version", "1.0"},
-                                  {"server", "127.0.0.1"},
-                                  {"port", std::to_string(m_server.Port())},
-                                  {"versionUrl", "/update/version.txt"},
-                                  {"exeUrl", "/update/Launcher"},
-                                  {"updateKey", updateKey}});
+    void PackClient(const std::string& updateKey) { PackClient({{"updateKey", updateKey}}); }
+
+    // The update settings, with these replaced or added.
+    void PackClient(const std::map<std::string, std::string>& changed) {
+        std::map<std::string, std::string> settings = {{"firstUrl", DeadGameServer},
+                                                       {"version", "1.0"},
+                                                       {"server", "127.0.0.1"},
+                                                       {"port", std::to_string(m_server.Port())},
+                                                       {"versionUrl", "/update/version.txt"},
+                                                       {"exeUrl", "/update/Launcher"}};
+        for (const auto& [key, value] : changed) {
+            settings[key] = value;
+        }
+        m_sandbox.Pack(Client(), settings);
         m_installed = ReadFile(Client());
     }
 
@@ -105,6 +115,64 @@ TEST_F(SelfUpdateTest, UnsignedBadlySignedOrKeylessUpdatesAreRefused) {
     PackClient("");
     fs::remove(m_sandbox.LogPath());
     ExpectRefused("self-update off: no updateKey");
+}
+
+// Every start whose update window opens logs one outcome of the version check.
+TEST_F(SelfUpdateTest, EachOutcomeIsLoggedOncePerStart) {
+    const std::string versionAddress = m_server.Url("/update/version.txt");
+    const std::string executableAddress = m_server.Url("/update/Launcher");
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::function<void()> serve;
+        std::string line;
+    } cases[] = {
+        {"up to date",
+         {},
+         [this] { WriteFile(UpdateFolder() / "version.txt", " 1.0\r\n"); },
+         "self-update: up to date (this client 1.0, server 1.0)\n"},
+        {"no version file",
+         {},
+         [this] { fs::remove(UpdateFolder() / "version.txt"); },
+         "self-update: version file unreachable: " + versionAddress + " (HTTP 404)\n"},
+        {"no update server",
+         {{"port", "1"}},
+         [] {},
+         "self-update: version file unreachable: http://127.0.0.1:1/update/version.txt ("},
+        {"no executable",
+         {},
+         [this] { fs::remove(UpdateFolder() / "Launcher"); },
+         "self-update: new executable not found: " + executableAddress + " (HTTP 404)\n"},
+        {"no key", {{"updateKey", ""}}, [] {}, "self-update off: no updateKey in the package\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(UpdateFolder() / "version.txt", "1.1\n");
+        WriteFile(UpdateFolder() / "Launcher", m_newClient);
+        c.serve();
+        std::map<std::string, std::string> settings = {{"updateKey", m_updateKey}};
+        for (const auto& [key, value] : c.settings) {
+            settings[key] = value;
+        }
+        PackClient(settings);
+        fs::remove(m_sandbox.LogPath());
+        ClientProcess client(Client(), {}, m_sandbox.Environment(false), m_sandbox.Root() / "err");
+        EXPECT_TRUE(WaitForText(m_sandbox.LogPath(), c.line, 40000))
+            << ReadFile(m_sandbox.LogPath());
+        client.Kill();
+        const std::string log = ReadFile(m_sandbox.LogPath());
+        int outcomes = 0;
+        for (const char* outcome :
+             {"self-update: up to date", "self-update: version file", "self-update: new executable",
+              "self-update off", "self-update refused", "self-update: signature verified"}) {
+            for (size_t at = log.find(outcome); at != std::string::npos;
+                 at = log.find(outcome, at + 1)) {
+                ++outcomes;
+            }
+        }
+        EXPECT_EQ(outcomes, 1) << log;
+        EXPECT_TRUE(ReadFile(Client()) == m_installed);
+    }
 }
 
 }  // namespace

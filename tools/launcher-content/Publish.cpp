@@ -14,6 +14,7 @@
 #include "service/FileHash.h"
 #include "service/GameMovieCipher.h"
 #include "service/HashKey.h"
+#include "settings/LauncherSettings.h"
 #include "support/Utf8.h"
 
 namespace content {
@@ -76,6 +77,11 @@ int WriteDictionary(const std::string& root, const std::string& output) {
 
 int Publish(const PublishOptions& options) {
     const PublishNames& names = options.names;
+    if (options.key.size() != settings::AesKeyBytes) {
+        return Fail("the key must be " + std::to_string(settings::AesKeyBytes) +
+                    " bytes long like the client's aesKey setting; this one has " +
+                    std::to_string(options.key.size()));
+    }
     if (!std::filesystem::is_directory(options.root)) {
         return Fail(options.root + " is not a folder");
     }
@@ -106,7 +112,7 @@ int Publish(const PublishOptions& options) {
     if (service::EncryptGameMovie(reinterpret_cast<const unsigned char*>(movie.data()),
                                   static_cast<int>(movie.size()), options.key.c_str(),
                                   reinterpret_cast<unsigned char*>(encrypted.data())) < 0) {
-        return Fail("the key must be 16, 24 or 32 bytes long");
+        return Fail("cannot encrypt the game movie");
     }
     std::string archive = pack::WriteZip({{names.dictionary, dictionary, true}}, error);
     if (archive.empty()) {

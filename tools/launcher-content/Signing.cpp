@@ -5,7 +5,9 @@
 #include <openssl/pem.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -36,7 +38,14 @@ int Fail(const char* what, const std::string& path) {
 
 }  // namespace
 
-int GenerateUpdateKey(const std::string& privateKeyPath) {
+int GenerateUpdateKey(const std::string& privateKeyPath, bool overwrite) {
+    if (!overwrite && access(privateKeyPath.c_str(), F_OK) == 0) {
+        std::fprintf(stderr,
+                     "launcher-content: %s exists; keep it: clients packed with its updateKey "
+                     "accept updates signed with it only (--force replaces it)\n",
+                     privateKeyPath.c_str());
+        return 1;
+    }
     std::unique_ptr<EVP_PKEY_CTX, KeyContextFree> context(
         EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
     EVP_PKEY* generated = nullptr;
@@ -48,7 +57,9 @@ int GenerateUpdateKey(const std::string& privateKeyPath) {
     unlink(privateKeyPath.c_str());
     const int fd = open(privateKeyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return Fail("cannot create", privateKeyPath);
+        std::fprintf(stderr, "launcher-content: cannot create %s: %s\n", privateKeyPath.c_str(),
+                     std::strerror(errno));
+        return 1;
     }
     std::unique_ptr<FILE, FileClose> file(fdopen(fd, "w"));
     if (!file) {
@@ -99,6 +110,8 @@ int SignFile(const std::string& file, const std::string& privateKeyPath) {
     if (!output.flush()) {
         return Fail("cannot write", file + ".sig");
     }
+    std::printf("signed %s (%zu bytes) with %s; signature in %s.sig\n", file.c_str(), bytes.size(),
+                privateKeyPath.c_str(), file.c_str());
     return 0;
 }
 

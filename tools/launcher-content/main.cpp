@@ -23,7 +23,7 @@ int Usage(bool asked) {
         "       launcher-content publish ROOT --movie GameFrame.swf [--key KEY] -o OUT\n"
         "                        [--suffix LIST] [--movie-name NAME] [--dict-name NAME]\n"
         "                        [--zip-name NAME] [--hashkey-name NAME]\n"
-        "       launcher-content keygen -o PRIVATE_KEY_FILE\n"
+        "       launcher-content keygen -o PRIVATE_KEY_FILE [--force]\n"
         "       launcher-content sign FILE --key PRIVATE_KEY_FILE\n"
         "\n"
         "dict     hashes every file below ROOT into a hash dictionary.\n"
@@ -32,11 +32,13 @@ int Usage(bool asked) {
         "         (hashdict.zip) and the hash key file (hashkey.txt). Serve ROOT and OUT under\n"
         "         the client's cdnUrl. Shows progress on trees of 1000 files or more.\n"
         "keygen   writes a new Ed25519 private key (PEM, mode 0600) for signing client updates\n"
-        "         and prints the matching updateKey=... line for cg.txt.\n"
+        "         and prints the matching updateKey=... line for cg.txt. An existing file is\n"
+        "         refused: clients packed with its updateKey accept no other key. --force\n"
+        "         replaces it.\n"
         "sign     writes FILE.sig, the signature of a new client executable.\n"
         "\n"
         "LIST is the client's `suffix` setting (default \"cbp,swf,zip,txt,dat\").\n"
-        "KEY is the client's `aesKey` (16, 24 or 32 bytes); else $LAUNCHER_AES_KEY, else the\n"
+        "KEY is the client's `aesKey` (exactly 16 bytes); else $LAUNCHER_AES_KEY, else the\n"
         "setting's default.\n",
         asked);
 }
@@ -89,8 +91,9 @@ int main(int argc, char** argv) {
     if (tools::WantsHelp(argc, argv)) {
         return Usage(true);
     }
-    if (argc == 4 && std::string(argv[1]) == "keygen" && std::string(argv[2]) == "-o") {
-        return content::GenerateUpdateKey(argv[3]);
+    if ((argc == 4 || (argc == 5 && std::string(argv[4]) == "--force")) &&
+        std::string(argv[1]) == "keygen" && std::string(argv[2]) == "-o") {
+        return content::GenerateUpdateKey(argv[3], argc == 5);
     }
     if (argc == 5 && std::string(argv[1]) == "sign" && std::string(argv[3]) == "--key") {
         return content::SignFile(argv[2], argv[4]);

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
-#include "SettingsCheck.h"
+#include "PackageChecks.h"
+#include "PackageReader.h"
 #include "ZipWriter.h"
 #include "settings/MappedFile.h"
 #include "settings/PackageImage.h"
@@ -86,14 +89,25 @@ bool LoadPackage(const std::string& package, std::string& archive, std::string& 
 bool WriteAtomically(const std::string& output, const std::string& client,
                      const std::string& archive, std::string& error) {
     std::string temporary = output + ".tmp";
+    std::error_code code;
+    const fs::path folder = fs::path(output).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, code) &&
+        !fs::create_directories(folder, code)) {
+        error = "cannot create the folder " + folder.string() + ": " + code.message();
+        return false;
+    }
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot write " + temporary + ": " + std::strerror(errno);
+            return false;
+        }
         std::ifstream in(client, std::ios::binary);
         out << in.rdbuf();
         out.write(archive.data(), static_cast<std::streamsize>(archive.size()));
         if (!out.flush()) {
-            error = "cannot write " + temporary;
-            fs::remove(temporary);
+            error = "cannot write " + temporary + ": " + std::strerror(errno);
+            fs::remove(temporary, code);
             return false;
         }
     }
@@ -101,7 +115,6 @@ bool WriteAtomically(const std::string& output, const std::string& client,
     if (stat(client.c_str(), &clientStat) == 0) {
         chmod(temporary.c_str(), clientStat.st_mode & 07777);
     }
-    std::error_code code;
     fs::rename(temporary, output, code);
     if (code) {
         error = "cannot write " + output + ": " + code.message();
@@ -133,8 +146,16 @@ int PackClient(const std::string& client, const std::string& package, const std:
     if (!LoadPackage(package, archive, error)) {
         return Refuse(error);
     }
-    if (const std::string problem = SettingsProblem(archive); !problem.empty()) {
-        return Refuse(problem);
+    PackageContents contents;
+    if (!ReadPackageContents(archive.data(), archive.size(), contents, error)) {
+        return Refuse(error);
+    }
+    const std::vector<Finding> findings = CheckPackage(contents);
+    for (const Finding& finding : findings) {
+        std::fprintf(stderr, "launcher-pack: %s\n", FormatFinding(finding).c_str());
+    }
+    if (HasErrors(findings)) {
+        return Refuse("refused " + package + ": fix the errors above; nothing was written");
     }
     if (!WriteAtomically(output, client, archive, error)) {
         return Refuse(error);
@@ -174,6 +195,14 @@ int ListPackage(const std::string& client) {
         }
     }
     zip_discard(archive);
+    PackageContents contents;
+    std::string error;
+    if (!ReadPackageContents(tail, tailSize, contents, error)) {
+        return Refuse(client + " carries a package with " + error);
+    }
+    for (const Finding& finding : CheckPackage(contents)) {
+        std::printf("%s\n", FormatFinding(finding).c_str());
+    }
     return 0;
 }
 

@@ -16,8 +16,14 @@ int Usage(bool asked) {
         "Brands a client: writes OUTPUT, a copy of the bare client CLIENT with the configuration\n"
         "package PACKAGE appended. PACKAGE is a folder holding config/cg.txt (zipped with its\n"
         "relative paths) or a .zip archive holding it. A client that already carries a package\n"
-        "and an OUTPUT equal to CLIENT are refused; OUTPUT is written atomically.\n"
-        "--list prints the entries of the package a client carries.\n",
+        "and an OUTPUT equal to CLIENT are refused; OUTPUT is written atomically, its folder\n"
+        "created when missing.\n"
+        "\n"
+        "The package is checked first, one line per finding on standard error. An error refuses\n"
+        "it (an aesKey that is not 16 bytes, no connectPort, a malformed address, a missing\n"
+        "picture); a warning does not (no updateKey, the default ipEchoUrl, a web launcher\n"
+        "without gameheader).\n"
+        "--list prints the entries of the package a client carries, then the same findings.\n",
         asked);
 }
 
