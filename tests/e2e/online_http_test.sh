@@ -85,6 +85,7 @@ done
 export DISPLAY=:$(head -n1 "$work/display")
 
 export LAUNCHER_LOG=$work/launcher.log LAUNCHER_MESSAGEBOX=stderr LAUNCHER_OPEN_URL=stderr
+export LAUNCHER_RUFFLE_DIR=$bin_dir/ruffle
 export QTWEBENGINE_DISABLE_SANDBOX=1
 "$work/app/Launcher" "http://127.0.0.1:$port/serverinfo.xml" 2>"$work/client.log" &
 client=$!

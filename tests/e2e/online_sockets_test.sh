@@ -73,6 +73,7 @@ drive_start_display
 export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config \
     XDG_RUNTIME_DIR=$work LAUNCHER_MESSAGEBOX=stderr LAUNCHER_OPEN_URL=stderr \
     QTWEBENGINE_DISABLE_SANDBOX=1 DBUS_SESSION_BUS_ADDRESS=disabled: LAUNCHER_LOG=$work/client.log
+export LAUNCHER_RUFFLE_DIR=$bin_dir/ruffle
 mkdir -p "$HOME"
 "$work/Launcher" "http://127.0.0.1:$port/serverinfo.xml" 2>"$work/client-stderr.log" &
 client_pid=$!
