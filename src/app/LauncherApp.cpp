@@ -12,6 +12,7 @@
 #include "app/StartPath.h"
 #include "browser/WebEngineStart.h"
 #include "game/CGameDialog.h"
+#include "game/Relaunch.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpResponse.h"
 #include "launcher/CFlashDialog.h"
@@ -173,8 +174,27 @@ int LauncherApp::OpenGameWindow() {
     setup.resourcePort = static_cast<uint16_t>(service::CFileService::ListeningPort());
     setup.executablePath = m_executablePath;
     setup.player = std::move(m_gamePlayer);
+    setup.relaunch = [this] { RelaunchUnlessUpdating(); };
     game::CGameDialog dialog(m_config, std::move(setup));
-    return dialog.DoModal();
+    m_gameWindowOpen = true;
+    const int result = dialog.DoModal();
+    m_gameWindowOpen = false;
+    if (m_updatePending) {
+        // The update waited for the game; now nothing else may keep the client running.
+        RequestQuit();
+    }
+    return result;
+}
+
+void LauncherApp::RelaunchUnlessUpdating() {
+    std::lock_guard hold(m_selfUpdateLock);
+    if (m_updatePending) {
+        hoplib::Log(hoplib::LogLevelProgress, L"relaunch left to the update script");
+        return;
+    }
+    // The new copy checks for updates itself; this one must not start a second client later.
+    m_selfUpdate.reset();
+    game::Relaunch(m_executablePath);
 }
 
 int LauncherApp::RunLauncherWindow() {
@@ -215,6 +235,11 @@ void LauncherApp::MarkReadyToPlay() {
 }
 
 void LauncherApp::RequestQuit() {
+    if (m_gameWindowOpen) {
+        // A running game is never closed; the update script starts when its window ends.
+        hoplib::Log(hoplib::LogLevelProgress, L"self-update waits for the game window to end");
+        return;
+    }
     m_quitRequested = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

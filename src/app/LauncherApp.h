@@ -92,6 +92,9 @@ public:
 private:
     // Where the game takes over once the update window ended ready.
     int OpenGameWindow();
+    // The game's relaunch: none while an update is pending, since its script starts the new
+    // client.
+    void RelaunchUnlessUpdating();
     // The start path without a start address: the launcher window.
     int RunLauncherWindow();
     void DesktopIntegration();
@@ -118,6 +121,7 @@ private:
     bool m_startHidden = false;
     std::atomic<bool> m_updatePending{false};
     std::atomic<bool> m_quitRequested{false};
+    std::atomic<bool> m_gameWindowOpen{false};
 };
 
 }  // namespace app

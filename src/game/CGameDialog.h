@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ struct GameWindowSetup {
     std::string flashVars;       // the game parameters of the server information
     uint16_t resourcePort = 0;   // the local resource server the movie's sockets reach
     std::string executablePath;  // the running client, for the close prompt and the relaunch
+    // Starts the client anew in place of relaunching executablePath, when set.
+    std::function<void()> relaunch;
     // A player from PreparePlayer, already started; the window starts its own without one.
     std::unique_ptr<CShockwaveFlash> player;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ClientSandbox.h"
 
 namespace {
@@ -42,8 +44,9 @@ protected:
                        m_sandbox.Root() / "sign.out");
     }
 
-    void PackClient(const std::string& updateKey) {
-        m_sandbox.Pack(Client(), {{"firstUrl", DeadGameServer},
+    void PackClient(const std::string& updateKey, const std::string& gameServer = DeadGameServer) {
+        m_sandbox.Pack(Client(), {{"firstUrl", gameServer},
+                                  {"connectPort", std::to_string(FreePort())},
                                   {"version", "1.0"},
                                   {"server", "127.0.0.1"},
                                   {"port", std::to_string(m_server.Port())},
@@ -105,6 +108,32 @@ TEST_F(SelfUpdateTest, UnsignedBadlySignedOrKeylessUpdatesAreRefused) {
     PackClient("");
     fs::remove(m_sandbox.LogPath());
     ExpectRefused("self-update off: no updateKey");
+}
+
+// An installed client or one in a read-only folder cannot put an update in place: it must not
+// download one, and must go on to the game.
+TEST_F(SelfUpdateTest, AClientInAReadOnlyFolderSkipsTheUpdateAndReachesTheGame) {
+    PublishContent(m_sandbox.Root() / "server", "movie bytes");
+    PackClient(m_updateKey, m_server.Url("/serverinfo.xml"));
+    const std::string folder = Client().parent_path().string();
+    // The folder read-only in a mount namespace of the client's own.
+    const std::string readOnly = "mount --bind '" + folder + "' '" + folder +
+                                 "' && mount -o remount,bind,ro '" + folder + "' && exec '" +
+                                 Client().string() + "'";
+    ClientProcess client("/usr/bin/unshare", {"-m", "/bin/sh", "-c", readOnly},
+                         m_sandbox.Environment(false), m_sandbox.Root() / "err");
+    EXPECT_TRUE(WaitForText(m_sandbox.LogPath(), "ready to play", 40000))
+        << ReadFile(m_sandbox.LogPath()) << ReadFile(m_sandbox.Root() / "err");
+    const std::string log = ReadFile(m_sandbox.LogPath());
+    EXPECT_NE(log.find("self-update skipped: " + folder + " is not writable"), std::string::npos)
+        << log;
+    client.Kill();
+    const auto requests = m_server.Requests(200);
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& request) {
+        return request.second.rfind("/update/Launcher", 0) == 0;
+    }));
+    EXPECT_TRUE(ReadFile(Client()) == m_installed);
+    EXPECT_FALSE(fs::exists(Marker()));
 }
 
 }  // namespace

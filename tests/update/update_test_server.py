@@ -10,6 +10,7 @@ information with the connectPort of the request in flashVars. Commands on stdin:
   serverinfo notfound|garbage|deep   answer 404, bytes that are not XML, 200000 nested elements
   file NAME ok|404|short|torn        /cdn/NAME answered normally, with 404, cut short after its
                                      Content-Length promised more, or cut short without one
+  hold PATH | release PATH           requests for PATH wait until it is released
 The server exits when stdin closes.
 """
 import http.server
@@ -23,6 +24,7 @@ import urllib.parse
 root = sys.argv[1]
 mode = {"serverinfo": "ok"}
 file_faults = {}
+held = {}
 lock = threading.Lock()
 
 
@@ -48,6 +50,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         emit("request %d %s" % (int(time.monotonic() * 1000), self.path))
         url = urllib.parse.urlsplit(self.path)
+        gate = held.get(url.path)
+        if gate is not None:
+            gate.wait()
         if url.path == "/serverinfo.xml":
             self.server_info(urllib.parse.parse_qs(url.query))
             return
@@ -121,6 +126,14 @@ def main():
         elif len(words) == 3 and words[0] == "file":
             file_faults["/cdn/" + words[1]] = words[2]
             emit("file %s %s" % (words[1], words[2]))
+        elif len(words) == 2 and words[0] == "hold":
+            held[words[1]] = threading.Event()
+            emit("hold %s" % words[1])
+        elif len(words) == 2 and words[0] == "release":
+            gate = held.pop(words[1], None)
+            if gate is not None:
+                gate.set()
+            emit("release %s" % words[1])
     os._exit(0)
 
 
