@@ -8,6 +8,7 @@
 #include "service/FileService.h"
 #include "service/HashKey.h"
 #include "service/SessionServer.h"
+#include "service/WholeFileWrite.h"
 #include "settings/LauncherConfig.h"
 #include "settings/ToWide.h"
 #include "settings/ZipReader.h"
@@ -15,8 +16,10 @@
 #include "support/Log.h"
 #include "support/Utf8.h"
 #include "update/RequestKinds.h"
+#include "update/RetryBackOff.h"
 #include "update/ServerInfo.h"
 #include "update/StatusText.h"
+#include "update/StoreFailureText.h"
 #include "update/UpdateWindowAlive.h"
 
 namespace update {
@@ -95,8 +98,24 @@ void UpdateFlow::SendAgain(int kind, const std::string& address) {
         Send(kind, address);
         return;
     }
-    m_retries.push_back({kind, address, due});
-    m_view.ScheduleWake(static_cast<int>(due - now));
+    SendAt(kind, address, due);
+}
+
+void UpdateFlow::SendAt(int kind, const std::string& address, uint64_t dueTick) {
+    m_retries.push_back({kind, address, dueTick});
+    ScheduleNextWake();
+}
+
+void UpdateFlow::ScheduleNextWake() {
+    if (m_retries.empty()) {
+        return;
+    }
+    uint64_t next = m_retries.front().dueTick;
+    for (const Retry& retry : m_retries) {
+        next = std::min(next, retry.dueTick);
+    }
+    const uint64_t now = m_clock();
+    m_view.ScheduleWake(next > now ? static_cast<int>(next - now) : 0);
 }
 
 void UpdateFlow::OnWake() {
@@ -110,13 +129,7 @@ void UpdateFlow::OnWake() {
     for (const Retry& retry : due) {
         Send(retry.kind, retry.address);
     }
-    if (!m_retries.empty()) {
-        uint64_t next = m_retries.front().dueTick;
-        for (const Retry& retry : m_retries) {
-            next = std::min(next, retry.dueTick);
-        }
-        m_view.ScheduleWake(static_cast<int>(next - now));
-    }
+    ScheduleNextWake();
 }
 
 void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
@@ -264,22 +277,31 @@ bool UpdateFlow::StoreVerified(int kind, int failPosition, const std::string& na
     if (received != expectedHash) {
         hoplib::Log(hoplib::LogLevelError, L"%ls: %zu bytes received, hash %d, expected %d",
                     path.c_str(), count, received, expectedHash);
-        Fail(kind, failPosition, address);
+        RetryOnBackOff(kind, failPosition, address, HashMismatchStatus(m_keepFailures[kind] + 1));
         return false;
     }
-    if (!service::CFileService::WriteWholeFile(path.c_str(), bytes, static_cast<int64_t>(count))) {
-        hoplib::Log(hoplib::LogLevelError, L"cannot write %ls", path.c_str());
-        return false;
+    const std::string pathBytes = hoplib::string::WideToUtf8(path);
+    int error = service::WriteWholeFileReplacing(pathBytes, bytes, count);
+    if (error == 0 && service::CFileService::FileHash(path.c_str()) != expectedHash) {
+        // Written, yet not what was written: the disk lost it on the way.
+        error = EIO;
     }
-    if (service::CFileService::FileHash(path.c_str()) != expectedHash) {
-        // A full disk leaves a torn file behind.
+    if (error != 0) {
         std::error_code code;
-        std::filesystem::remove(hoplib::string::WideToUtf8(path), code);
-        hoplib::Log(hoplib::LogLevelError, L"%ls written incompletely, removed", path.c_str());
-        Fail(kind, failPosition, address);
+        std::filesystem::remove(pathBytes, code);
+        RetryOnBackOff(kind, failPosition, address, WriteFailureStatus(path, error));
         return false;
     }
+    m_keepFailures[kind] = 0;
     return true;
+}
+
+void UpdateFlow::RetryOnBackOff(int kind, int position, const std::string& address,
+                                const std::wstring& status) {
+    const int failures = ++m_keepFailures[kind];
+    SetStatus(status);
+    m_view.SetProgressPos(position);
+    SendAt(kind, address, m_clock() + static_cast<uint64_t>(BackOffMs(failures)));
 }
 
 bool UpdateFlow::HandOverIfReady() {

@@ -61,6 +61,11 @@ private:
 
     void Send(int kind, const std::string& address);
     void SendAgain(int kind, const std::string& address);
+    void SendAt(int kind, const std::string& address, uint64_t dueTick);
+    void ScheduleNextWake();
+    // A download that cannot be kept: the status, then the request again on the back-off.
+    void RetryOnBackOff(int kind, int position, const std::string& address,
+                        const std::wstring& status);
     void OnServerInfo(bool success, const std::string& body, const std::string& address);
     void OnHashKey(bool success, const std::string& body, const std::string& address);
     void OnDictionaryArchive(bool success, const uint8_t* bytes, size_t count,
@@ -87,6 +92,8 @@ private:
     service::HashKey m_hashKey;
     // Tick of the last send per request kind (index 1 to 5).
     uint64_t m_lastSent[6] = {};
+    // Downloads in a row that could not be kept, per request kind.
+    int m_keepFailures[6] = {};
     std::vector<Retry> m_retries;
 };
 
