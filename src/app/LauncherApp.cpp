@@ -35,6 +35,7 @@ namespace app {
 namespace {
 
 constexpr const char* BackupLeftover = "Launcher_back_up";
+constexpr const char* StartFailedTitle = "启动失败";
 
 void ShowBox(const std::string& text, const std::string& title) {
     platform::ShowMessageBox(text, title);
@@ -81,8 +82,11 @@ int LauncherApp::Run(const std::vector<std::string>& arguments) {
     if (client == nullptr || !client->Start()) {
         hoplib::Log(hoplib::LogLevelError, L"the HTTP client cannot start");
     }
-    PrepareCache();
-    if (!m_cacheDir.empty()) {
+    if (!PrepareCache()) {
+        ExitInstance();
+        return ExitStartFailed;
+    }
+    {
         std::error_code code;
         std::filesystem::remove(hoplib::string::WideToUtf8(m_cacheDir) + update::UpdateScriptName,
                                 code);
@@ -120,18 +124,23 @@ void LauncherApp::DesktopIntegration() {
     }
 }
 
-void LauncherApp::PrepareCache() {
+bool LauncherApp::PrepareCache() {
     std::string folder = m_executableFolder;
     folder.pop_back();
     const std::string base = CacheBase(folder, platform::DesktopFolder(), IsWritableFolder(folder),
                                        platform::CacheHome());
-    const std::string cacheDir = PrepareCacheFolder(base, m_config.Settings().spid);
+    std::error_code error;
+    const std::string cacheDir = PrepareCacheFolder(base, m_config.Settings().spid, error);
     if (cacheDir.empty()) {
-        hoplib::Log(hoplib::LogLevelError, L"cannot create the cache folder %s%s", base.c_str(),
-                    m_config.Settings().spid.c_str());
+        // Without it every file would land in the working directory.
+        const std::string text = CacheFolderFailureText(base + m_config.Settings().spid, error);
+        hoplib::Log(hoplib::LogLevelError, L"%s", text.c_str());
+        platform::ShowMessageBox(text, StartFailedTitle);
+        return false;
     }
     m_cacheDir = hoplib::string::Utf8ToWide(cacheDir);
     hoplib::Log(hoplib::LogLevelProgress, L"cache folder %s", cacheDir.c_str());
+    return true;
 }
 
 void LauncherApp::StartVersionCheck() {

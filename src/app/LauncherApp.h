@@ -98,7 +98,8 @@ private:
     // The start path without a start address: the launcher window.
     int RunLauncherWindow();
     void DesktopIntegration();
-    void PrepareCache();
+    // False when the cache folder cannot be made (its message has been shown).
+    bool PrepareCache();
     void RemoveLeftovers(const std::string& folder);
     void ExitInstance();
     // The completion routing.
