@@ -1,6 +1,7 @@
 #include "update/UpdateFlow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -287,6 +288,7 @@ bool UpdateFlow::StoreVerified(int kind, int failPosition, const std::string& na
         error = EIO;
     }
     if (error != 0) {
+        // The stale file is of no use any more, and on a full disk its room is needed.
         std::error_code code;
         std::filesystem::remove(pathBytes, code);
         RetryOnBackOff(kind, failPosition, address, WriteFailureStatus(path, error));
