@@ -265,7 +265,30 @@ void LauncherApp::RequestHttp(int kind, const std::string& address) {
     request->m_save = false;
     request->m_requestId = kind;
     request->SetCallback(this, &LauncherApp::OnHttpCompleted);
+    if (kind == update::KindDictionaryArchive || kind == update::KindGameMovie) {
+        request->m_progress = DownloadProgressReporter(kind);
+    }
     client->Submit(request);
+}
+
+http::ProgressFunction LauncherApp::DownloadProgressReporter(int kind) {
+    // Runs on the transfer thread; the update window takes the bytes on the UI thread.
+    return
+        [this, kind, reported = int64_t{-1}](int64_t total, int64_t now, int64_t, int64_t) mutable {
+            if (now != reported) {
+                reported = now;
+                const update::DownloadBytes bytes{now, total};
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [this, kind, bytes] {
+                        if (m_updateDlg) {
+                            m_updateDlg->OnDownloadProgress(kind, bytes);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+            return 0;
+        };
 }
 
 void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {

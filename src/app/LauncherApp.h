@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "http/CCObject.h"
+#include "http/CCurlHttpRequest.h"
 #include "launcher/ILauncherHost.h"
 #include "settings/LauncherConfig.h"
 #include "update/SelfUpdate.h"
@@ -104,6 +105,8 @@ private:
     void ExitInstance();
     // The completion routing.
     void OnHttpCompleted(const http::CCurlHttpResponse& response);
+    // Hands a download's bytes so far to the update window.
+    http::ProgressFunction DownloadProgressReporter(int kind);
 
     settings::LauncherConfig m_config;
     QImage m_mainBitmap;

@@ -37,6 +37,8 @@ constexpr int ServerInfoFailPosition = 250;
 constexpr int HashKeyFailPosition = 500;
 constexpr int DictionaryFailPosition = 500;
 constexpr int MovieFailPosition = 750;
+// The bytes of a running download reach the log at most this often.
+constexpr uint64_t DownloadLogPeriodMs = 1000;
 
 bool FileExists(const std::wstring& path) {
     std::error_code code;
@@ -89,6 +91,10 @@ void UpdateFlow::Send(int kind, const std::string& address) {
     if (kind >= 1 && kind <= 5) {
         m_lastSent[kind] = m_clock();
     }
+    if (kind == KindDictionaryArchive || kind == KindGameMovie) {
+        m_downloading[kind] = true;
+        m_downloads[kind] = {};
+    }
     m_host.RequestHttp(kind, address);
 }
 
@@ -138,6 +144,7 @@ void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size
     if (!UpdateWindowAlive() || kind < KindServerInfo || kind > KindGameMovie) {
         return;
     }
+    EndDownload(kind);
     success = success && count > 0;
     if (success) {
         SetStatus(FormatStatus(TipMessage(TipDone), kind));
@@ -162,6 +169,56 @@ void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size
             break;
     }
     m_view.Repaint();
+}
+
+void UpdateFlow::OnDownloadProgress(int kind, const DownloadBytes& bytes) {
+    if (!UpdateWindowAlive() || m_handedOver ||
+        (kind != KindDictionaryArchive && kind != KindGameMovie) || !m_downloading[kind]) {
+        return;
+    }
+    m_downloads[kind] = bytes;
+    ShowDownloads();
+    DownloadBytes all;
+    bool lengthsKnown = true;
+    for (const int running : {KindDictionaryArchive, KindGameMovie}) {
+        if (m_downloading[running]) {
+            all.received += m_downloads[running].received;
+            all.total += m_downloads[running].total;
+            lengthsKnown = lengthsKnown && m_downloads[running].total > 0;
+        }
+    }
+    if (!lengthsKnown) {
+        all.total = 0;
+    }
+    const std::wstring status = DownloadStatus(all);
+    m_view.SetStatusText(status);
+    m_view.Repaint();
+    const uint64_t now = m_clock();
+    if (now - m_downloadLoggedTick >= DownloadLogPeriodMs) {
+        m_downloadLoggedTick = now;
+        hoplib::Log(hoplib::LogLevelProgress, L"update status: %ls", status.c_str());
+    }
+}
+
+void UpdateFlow::EndDownload(int kind) {
+    if (kind != KindDictionaryArchive && kind != KindGameMovie) {
+        return;
+    }
+    m_downloading[kind] = false;
+    m_view.SetProgressPos(m_view.ProgressPos() - m_downloadPos);
+    m_downloadPos = 0;
+}
+
+void UpdateFlow::ShowDownloads() {
+    const int stepped = m_view.ProgressPos() - m_downloadPos;
+    m_downloadPos = 0;
+    for (const int running : {KindDictionaryArchive, KindGameMovie}) {
+        if (m_downloading[running]) {
+            m_downloadPos += ProgressIntoStep(m_downloads[running], ProgressStep);
+        }
+    }
+    m_downloadPos = std::min(m_downloadPos, ProgressRange - stepped);
+    m_view.SetProgressPos(stepped + m_downloadPos);
 }
 
 void UpdateFlow::Fail(int kind, int position, const std::string& address) {

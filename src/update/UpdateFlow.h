@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "service/HashKey.h"
+#include "update/DownloadProgress.h"
 #include "update/UpdateHost.h"
 #include "update/UpdateView.h"
 
@@ -45,6 +46,9 @@ public:
                       const std::string& address);
     // Sends the retries that are due.
     void OnWake();
+    // Bytes so far of a running dictionary or movie download: the bar moves within the step and
+    // the status shows the megabytes.
+    void OnDownloadProgress(int kind, const DownloadBytes& bytes);
     // When both files are current: starts serving, hands over the dictionary and the addresses,
     // closes the window and marks the game ready. True when it did.
     bool HandOverIfReady();
@@ -77,6 +81,10 @@ private:
     bool StoreVerified(int kind, int failPosition, const std::string& name, int32_t expectedHash,
                        const uint8_t* bytes, size_t count, const std::string& address);
     void SetStatus(const std::wstring& text);
+    // Takes the running downloads' share off the bar before a completion moves it; the other
+    // download's share comes back with its next report.
+    void EndDownload(int kind);
+    void ShowDownloads();
     std::wstring TipMessage(size_t index) const;
     std::string FileAddress(const std::string& base, const std::string& name) const;
     std::wstring CachePath(const std::string& name) const;
@@ -94,6 +102,12 @@ private:
     uint64_t m_lastSent[6] = {};
     // Downloads in a row that could not be kept, per request kind.
     int m_keepFailures[6] = {};
+    // Requests of kinds 3 and 4 sent and not yet completed, with their bytes so far.
+    bool m_downloading[6] = {};
+    DownloadBytes m_downloads[6] = {};
+    // What the bar shows of them beyond its steps.
+    int m_downloadPos = 0;
+    uint64_t m_downloadLoggedTick = 0;
     std::vector<Retry> m_retries;
 };
 

@@ -8,8 +8,9 @@ monotonic millisecond clock). Files are served from the folder given as the firs
 information with the connectPort of the request in flashVars. Commands on stdin:
   serverinfo ok|down|noroot|noasyn   answer normally, with 503, without "root", without "asynUrl"
   serverinfo notfound|garbage|deep   answer 404, bytes that are not XML, 200000 nested elements
-  file NAME ok|404|short|torn        /cdn/NAME answered normally, with 404, cut short after its
-                                     Content-Length promised more, or cut short without one
+  file NAME ok|404|short|torn|slow   /cdn/NAME answered normally, with 404, cut short after its
+                                     Content-Length promised more, cut short without one, or
+                                     at about 2.5 MB/s
   hold PATH | release PATH           requests for PATH wait until it is released
 The server exits when stdin closes.
 """
@@ -68,6 +69,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(local, "rb") as f:
                 self.cut_short(f.read(), fault == "short")
             return
+        if fault == "slow":
+            with open(local, "rb") as f:
+                self.trickle(f.read())
+            return
         # Web pages (the launcher's) must come as what they are, or the browser downloads them.
         content_type = mimetypes.guess_type(local)[0] or "application/octet-stream"
         with open(local, "rb") as f:
@@ -83,6 +88,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body[: len(body) // 2])
         self.wfile.flush()
+
+    def trickle(self, body):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        chunk = 256 * 1024
+        for start in range(0, len(body), chunk):
+            self.wfile.write(body[start:start + chunk])
+            self.wfile.flush()
+            time.sleep(0.1)
 
     def server_info(self, query):
         current = mode["serverinfo"]
