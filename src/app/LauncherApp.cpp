@@ -255,6 +255,11 @@ void LauncherApp::RequestQuit() {
 }
 
 void LauncherApp::RequestHttp(int kind, const std::string& address) {
+    RequestHttp(kind, address, {});
+}
+
+void LauncherApp::RequestHttp(int kind, const std::string& address,
+                              const std::vector<std::string>& headers) {
     http::CCurlHttpClient* client = http::CCurlHttpClient::Instance();
     if (client == nullptr) {
         return;
@@ -264,6 +269,7 @@ void LauncherApp::RequestHttp(int kind, const std::string& address) {
     request->m_url = address;
     request->m_save = false;
     request->m_requestId = kind;
+    request->m_headers = headers;
     request->SetCallback(this, &LauncherApp::OnHttpCompleted);
     if (kind == update::KindDictionaryArchive || kind == update::KindGameMovie) {
         request->m_progress = DownloadProgressReporter(kind);
@@ -305,7 +311,8 @@ void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {
     }
     // The asynchronous address's answer is not used; only the UI thread delivers the others.
     if (kind >= update::KindServerInfo && kind <= update::KindGameMovie && m_updateDlg) {
-        m_updateDlg->OnHttpResult(kind, success, bytes, count, response.Request().m_url);
+        m_updateDlg->OnHttpResult(kind, success, bytes, count, response.Request().m_url,
+                                  {response.m_status, response.m_validator});
     }
 }
 

@@ -74,6 +74,8 @@ public:
     void RequestQuit() override;
     // GET of the address without caching; its completion comes back through OnHttpCompleted.
     void RequestHttp(int kind, const std::string& address) override;
+    void RequestHttp(int kind, const std::string& address,
+                     const std::vector<std::string>& headers) override;
 
     const settings::LauncherConfig& Config() const override { return m_config; }
     const QImage& MainBitmap() const { return m_mainBitmap; }

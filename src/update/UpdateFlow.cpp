@@ -16,6 +16,7 @@
 #include "settings/ZipWholeEntry.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
+#include "update/PartialDownload.h"
 #include "update/RequestKinds.h"
 #include "update/RetryBackOff.h"
 #include "update/ServerInfo.h"
@@ -95,7 +96,10 @@ void UpdateFlow::Send(int kind, const std::string& address) {
         m_downloading[kind] = true;
         m_downloads[kind] = {};
     }
-    m_host.RequestHttp(kind, address);
+    // The movie goes on from what an interrupted attempt kept.
+    m_host.RequestHttp(
+        kind, address,
+        kind == KindGameMovie ? MoviePartial().RangeHeaders() : std::vector<std::string>());
 }
 
 void UpdateFlow::SendAgain(int kind, const std::string& address) {
@@ -140,7 +144,7 @@ void UpdateFlow::OnWake() {
 }
 
 void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
-                              const std::string& address) {
+                              const std::string& address, const AnswerDetails& details) {
     if (!UpdateWindowAlive() || kind < KindServerInfo || kind > KindGameMovie) {
         return;
     }
@@ -165,7 +169,7 @@ void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size
             OnDictionaryArchive(success, bytes, count, address);
             break;
         case KindGameMovie:
-            OnGameMovie(success, bytes, count, address);
+            OnGameMovie(success, bytes, count, address, details);
             break;
     }
     m_view.Repaint();
@@ -314,15 +318,22 @@ void UpdateFlow::OnDictionaryArchive(bool success, const uint8_t* bytes, size_t 
 }
 
 void UpdateFlow::OnGameMovie(bool success, const uint8_t* bytes, size_t count,
-                             const std::string& address) {
+                             const std::string& address, const AnswerDetails& details) {
+    PartialDownload partial = MoviePartial();
     if (!success) {
+        partial.Keep(details.status, details.validator, bytes, count);
         Fail(KindGameMovie, MovieFailPosition, address);
         return;
     }
+    const std::vector<uint8_t> whole = partial.Complete(details.status, bytes, count);
     if (StoreVerified(KindGameMovie, MovieFailPosition, m_host.Config().Settings().swf,
-                      m_hashKey.movieHash, bytes, count, address)) {
+                      m_hashKey.movieHash, whole.data(), whole.size(), address)) {
         m_movieReady = true;
     }
+}
+
+PartialDownload UpdateFlow::MoviePartial() const {
+    return PartialDownload(hoplib::string::WideToUtf8(CachePath(m_host.Config().Settings().swf)));
 }
 
 bool UpdateFlow::StoreVerified(int kind, int failPosition, const std::string& name,

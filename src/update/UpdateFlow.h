@@ -7,6 +7,7 @@
 
 #include "service/HashKey.h"
 #include "update/DownloadProgress.h"
+#include "update/PartialDownload.h"
 #include "update/UpdateHost.h"
 #include "update/UpdateView.h"
 
@@ -43,7 +44,7 @@ public:
 
     // A completion of request kinds 1 to 5.
     void OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
-                      const std::string& address);
+                      const std::string& address, const AnswerDetails& details = {});
     // Sends the retries that are due.
     void OnWake();
     // Bytes so far of a running dictionary or movie download: the bar moves within the step and
@@ -74,7 +75,8 @@ private:
     void OnHashKey(bool success, const std::string& body, const std::string& address);
     void OnDictionaryArchive(bool success, const uint8_t* bytes, size_t count,
                              const std::string& address);
-    void OnGameMovie(bool success, const uint8_t* bytes, size_t count, const std::string& address);
+    void OnGameMovie(bool success, const uint8_t* bytes, size_t count, const std::string& address,
+                     const AnswerDetails& details);
     void Fail(int kind, int position, const std::string& address);
     // Writes a downloaded file into the cache when it hashes to the published value; otherwise
     // the request counts as failed. True when the cache holds it.
@@ -88,6 +90,7 @@ private:
     std::wstring TipMessage(size_t index) const;
     std::string FileAddress(const std::string& base, const std::string& name) const;
     std::wstring CachePath(const std::string& name) const;
+    PartialDownload MoviePartial() const;
 
     UpdateHost& m_host;
     UpdateView& m_view;

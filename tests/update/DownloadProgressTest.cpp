@@ -16,7 +16,9 @@ constexpr int64_t Megabyte = 1024 * 1024;
 
 class RecordingHost : public update::UpdateHost {
 public:
-    void RequestHttp(int kind, const std::string&) override { requested.push_back(kind); }
+    void RequestHttp(int kind, const std::string&, const std::vector<std::string>&) override {
+        requested.push_back(kind);
+    }
     void SetCdnAddress(const std::string&) override {}
     void SetFlashVars(const std::string&) override {}
     void MarkReadyToPlay() override {}

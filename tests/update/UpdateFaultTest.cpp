@@ -234,6 +234,33 @@ TEST_F(UpdateFaultTest, AMismatchingMovieIsAskedAgainOnTheBackOffWithTheRetryCou
     ExpectReadyWithPublishedFiles(*client);
 }
 
+// The movie cut off halfway: the next request asks only for the rest (a server that ignores it
+// sends the whole file again), and the cache gets the published file.
+TEST_F(UpdateFaultTest, AnInterruptedMovieIsResumedWithOneRangeRequest) {
+    const std::string published = ReadFile(Cdn() / "GameFrame.dat");
+    for (const bool serverTakesRanges : {true, false}) {
+        SCOPED_TRACE(serverTakesRanges ? "ranges taken" : "ranges ignored");
+        m_server.Send(serverTakesRanges ? "ranges on" : "ranges off");
+        m_server.Send("file GameFrame.dat short1");
+        const size_t before = m_server.Requests(0).size();
+        auto client = Start(m_server.Url("/serverinfo.xml"));
+        ExpectReadyWithPublishedFiles(*client);
+        auto requests = m_server.Requests(0);
+        std::vector<std::string> movieRequests;
+        for (size_t i = before; i < requests.size(); ++i) {
+            if (requests[i].second.find("/cdn/GameFrame.dat") != std::string::npos) {
+                movieRequests.push_back(requests[i].second);
+            }
+        }
+        ASSERT_EQ(movieRequests.size(), 2u);
+        EXPECT_EQ(movieRequests[0].find("range="), std::string::npos) << movieRequests[0];
+        const std::string rest = "range=bytes=" + std::to_string(published.size() / 2) + "-";
+        EXPECT_NE(movieRequests[1].find(rest), std::string::npos) << movieRequests[1];
+        EXPECT_FALSE(fs::exists(Cache() / "GameFrame.dat.partial"));
+        EXPECT_FALSE(fs::exists(Cache() / "GameFrame.dat.partial-tag"));
+    }
+}
+
 // The cache on a tmpfs too small for the movie, in a mount namespace of the client's own; the
 // space comes back when the test makes the tmpfs larger.
 TEST_F(UpdateFaultTest, AFullDiskShowsTheWriteFailureAndRecoversWhenSpaceIsBack) {
