@@ -185,10 +185,12 @@ void UpdateFlow::OnDownloadProgress(int kind, const DownloadBytes& bytes) {
     DownloadBytes all;
     bool lengthsKnown = true;
     for (const int running : {KindDictionaryArchive, KindGameMovie}) {
-        if (m_downloading[running]) {
-            all.received += m_downloads[running].received;
-            all.total += m_downloads[running].total;
-            lengthsKnown = lengthsKnown && m_downloads[running].total > 0;
+        // One that has not heard from its server yet does not count.
+        const DownloadBytes& bytes = m_downloads[running];
+        if (m_downloading[running] && (bytes.received > 0 || bytes.total > 0)) {
+            all.received += bytes.received;
+            all.total += bytes.total;
+            lengthsKnown = lengthsKnown && bytes.total > 0;
         }
     }
     if (!lengthsKnown) {
