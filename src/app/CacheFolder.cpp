@@ -30,11 +30,24 @@ std::string CacheBase(const std::string& executableFolder, const std::string& de
     return executableFolder + "/";
 }
 
-std::string PrepareCacheFolder(const std::string& base, const std::string& spid) {
+std::string PrepareCacheFolder(const std::string& base, const std::string& spid,
+                               std::error_code& error) {
     std::string folder = base + spid + "/";
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    return std::filesystem::is_directory(folder, code) ? folder : std::string();
+    error.clear();
+    std::filesystem::create_directories(folder, error);
+    std::error_code statError;
+    if (std::filesystem::is_directory(folder, statError)) {
+        error.clear();
+        return folder;
+    }
+    if (!error) {
+        error = statError ? statError : std::make_error_code(std::errc::not_a_directory);
+    }
+    return std::string();
+}
+
+std::string CacheFolderFailureText(const std::string& folder, const std::error_code& error) {
+    return "无法创建缓存文件夹：" + folder + "（" + error.message() + "）";
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace app {
 
@@ -10,7 +11,12 @@ namespace app {
 std::string CacheBase(const std::string& executableFolder, const std::string& desktopFolder,
                       bool executableFolderWritable, const std::string& userCacheFolder);
 
-// base + spid + '/', every missing folder along it created. Empty when it cannot be made.
-std::string PrepareCacheFolder(const std::string& base, const std::string& spid);
+// base + spid + '/', every missing folder along it created. Empty when it cannot be made, with
+// the reason in error.
+std::string PrepareCacheFolder(const std::string& base, const std::string& spid,
+                               std::error_code& error);
+
+// What the user is told when the cache folder cannot be made.
+std::string CacheFolderFailureText(const std::string& folder, const std::error_code& error);
 
 }  // namespace app

@@ -1,11 +1,11 @@
 #include "app/DesktopIntegration.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/DesktopEntry.h"
 #include "platform/RegistryStore.h"
+#include "support/Log.h"
 
 namespace app {
 
@@ -15,10 +15,6 @@ constexpr const char* FeatureControlKey =
     "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\";
 constexpr int ShortcutListLimit = 1001;
 constexpr const char* ShortcutExtension = ".desktop";
-
-[[noreturn]] void EndAtOnce() {
-    std::_Exit(-1);
-}
 
 }  // namespace
 
@@ -48,17 +44,14 @@ uint32_t BrowserEmulationValue(const std::string& versionText) {
     }
 }
 
-void SetFeatureValue(const std::string& feature, uint32_t value, const std::string& valueName,
-                     const DesktopMessageFn& showMessage) {
+bool SetFeatureValue(const std::string& feature, uint32_t value, const std::string& valueName) {
     platform::RegistryKey key;
-    if (!key.Create(FeatureControlKey + feature)) {
-        showMessage("Failed to open registry!", "Error");
-        EndAtOnce();
+    if (!key.Create(FeatureControlKey + feature) || !key.SetDword(valueName, value)) {
+        hoplib::Log(hoplib::LogLevelError,
+                    L"browser emulation value not stored: %s cannot be written", feature.c_str());
+        return false;
     }
-    if (!key.SetDword(valueName, value)) {
-        showMessage("Write the registry failed!", "Error");
-        EndAtOnce();
-    }
+    return true;
 }
 
 void SetBrowserEmulation(const std::string& engineVersion, const std::string& executableName,
@@ -69,7 +62,7 @@ void SetBrowserEmulation(const std::string& engineVersion, const std::string& ex
     }
     uint32_t value = BrowserEmulationValue(engineVersion);
     if (value != 0) {
-        SetFeatureValue("FEATURE_BROWSER_EMULATION", value, executableName, showMessage);
+        SetFeatureValue("FEATURE_BROWSER_EMULATION", value, executableName);
     }
 }
 

@@ -13,12 +13,12 @@ uint32_t BrowserEmulationValue(const std::string& versionText);
 using DesktopMessageFn = std::function<void(const std::string& text, const std::string& title)>;
 
 // Writes the emulation value for the web engine's version under the executable's file name.
-// An unreadable version is reported and skipped; a store that cannot be written is reported and
-// ends the process at once with exit code -1.
+// An unreadable version is reported and skipped. The value changes nothing here, so a store that
+// cannot be written is only logged and start-up goes on.
 void SetBrowserEmulation(const std::string& engineVersion, const std::string& executableName,
                          const DesktopMessageFn& showMessage);
-void SetFeatureValue(const std::string& feature, uint32_t value, const std::string& valueName,
-                     const DesktopMessageFn& showMessage);
+// False (logged) when the store cannot be written.
+bool SetFeatureValue(const std::string& feature, uint32_t value, const std::string& valueName);
 
 // Whether a launcher file in the folder starts the target (compared exactly).
 bool FindShortcutTo(const std::string& target, const std::string& folder);

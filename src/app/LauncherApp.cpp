@@ -12,6 +12,7 @@
 #include "app/StartPath.h"
 #include "browser/WebEngineStart.h"
 #include "game/CGameDialog.h"
+#include "game/Relaunch.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpResponse.h"
 #include "launcher/CFlashDialog.h"
@@ -34,6 +35,7 @@ namespace app {
 namespace {
 
 constexpr const char* BackupLeftover = "Launcher_back_up";
+constexpr const char* StartFailedTitle = "启动失败";
 
 void ShowBox(const std::string& text, const std::string& title) {
     platform::ShowMessageBox(text, title);
@@ -80,8 +82,11 @@ int LauncherApp::Run(const std::vector<std::string>& arguments) {
     if (client == nullptr || !client->Start()) {
         hoplib::Log(hoplib::LogLevelError, L"the HTTP client cannot start");
     }
-    PrepareCache();
-    if (!m_cacheDir.empty()) {
+    if (!PrepareCache()) {
+        ExitInstance();
+        return ExitStartFailed;
+    }
+    {
         std::error_code code;
         std::filesystem::remove(hoplib::string::WideToUtf8(m_cacheDir) + update::UpdateScriptName,
                                 code);
@@ -119,18 +124,23 @@ void LauncherApp::DesktopIntegration() {
     }
 }
 
-void LauncherApp::PrepareCache() {
+bool LauncherApp::PrepareCache() {
     std::string folder = m_executableFolder;
     folder.pop_back();
     const std::string base = CacheBase(folder, platform::DesktopFolder(), IsWritableFolder(folder),
                                        platform::CacheHome());
-    const std::string cacheDir = PrepareCacheFolder(base, m_config.Settings().spid);
+    std::error_code error;
+    const std::string cacheDir = PrepareCacheFolder(base, m_config.Settings().spid, error);
     if (cacheDir.empty()) {
-        hoplib::Log(hoplib::LogLevelError, L"cannot create the cache folder %s%s", base.c_str(),
-                    m_config.Settings().spid.c_str());
+        // Without it every file would land in the working directory.
+        const std::string text = CacheFolderFailureText(base + m_config.Settings().spid, error);
+        hoplib::Log(hoplib::LogLevelError, L"%s", text.c_str());
+        platform::ShowMessageBox(text, StartFailedTitle);
+        return false;
     }
     m_cacheDir = hoplib::string::Utf8ToWide(cacheDir);
     hoplib::Log(hoplib::LogLevelProgress, L"cache folder %s", cacheDir.c_str());
+    return true;
 }
 
 void LauncherApp::StartVersionCheck() {
@@ -178,8 +188,27 @@ int LauncherApp::OpenGameWindow() {
         setup.gameAddresses.push_back(m_config.Settings().firstUrl);
     }
     setup.player = std::move(m_gamePlayer);
+    setup.relaunch = [this] { RelaunchUnlessUpdating(); };
     game::CGameDialog dialog(m_config, std::move(setup));
-    return dialog.DoModal();
+    m_gameWindowOpen = true;
+    const int result = dialog.DoModal();
+    m_gameWindowOpen = false;
+    if (m_updatePending) {
+        // The update waited for the game; now nothing else may keep the client running.
+        RequestQuit();
+    }
+    return result;
+}
+
+void LauncherApp::RelaunchUnlessUpdating() {
+    std::lock_guard hold(m_selfUpdateLock);
+    if (m_updatePending) {
+        hoplib::Log(hoplib::LogLevelProgress, L"relaunch left to the update script");
+        return;
+    }
+    // The new copy checks for updates itself; this one must not start a second client later.
+    m_selfUpdate.reset();
+    game::Relaunch(m_executablePath);
 }
 
 int LauncherApp::RunLauncherWindow() {
@@ -220,12 +249,22 @@ void LauncherApp::MarkReadyToPlay() {
 }
 
 void LauncherApp::RequestQuit() {
+    if (m_gameWindowOpen) {
+        // A running game is never closed; the update script starts when its window ends.
+        hoplib::Log(hoplib::LogLevelProgress, L"self-update waits for the game window to end");
+        return;
+    }
     m_quitRequested = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void LauncherApp::RequestHttp(int kind, const std::string& address) {
+    RequestHttp(kind, address, {});
+}
+
+void LauncherApp::RequestHttp(int kind, const std::string& address,
+                              const std::vector<std::string>& headers) {
     http::CCurlHttpClient* client = http::CCurlHttpClient::Instance();
     if (client == nullptr) {
         return;
@@ -235,8 +274,32 @@ void LauncherApp::RequestHttp(int kind, const std::string& address) {
     request->m_url = address;
     request->m_save = false;
     request->m_requestId = kind;
+    request->m_headers = headers;
     request->SetCallback(this, &LauncherApp::OnHttpCompleted);
+    if (kind == update::KindDictionaryArchive || kind == update::KindGameMovie) {
+        request->m_progress = DownloadProgressReporter(kind);
+    }
     client->Submit(request);
+}
+
+http::ProgressFunction LauncherApp::DownloadProgressReporter(int kind) {
+    // Runs on the transfer thread; the update window takes the bytes on the UI thread.
+    return
+        [this, kind, reported = int64_t{-1}](int64_t total, int64_t now, int64_t, int64_t) mutable {
+            if (now != reported) {
+                reported = now;
+                const update::DownloadBytes bytes{now, total};
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [this, kind, bytes] {
+                        if (m_updateDlg) {
+                            m_updateDlg->OnDownloadProgress(kind, bytes);
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+            return 0;
+        };
 }
 
 void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {
@@ -254,7 +317,8 @@ void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {
     }
     // The asynchronous address's answer is not used; only the UI thread delivers the others.
     if (kind >= update::KindServerInfo && kind <= update::KindGameMovie && m_updateDlg) {
-        m_updateDlg->OnHttpResult(kind, success, bytes, count, response.Request().m_url);
+        m_updateDlg->OnHttpResult(kind, success, bytes, count, response.Request().m_url,
+                                  {response.m_status, response.m_validator});
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "http/CCObject.h"
+#include "http/CCurlHttpRequest.h"
 #include "launcher/ILauncherHost.h"
 #include "settings/LauncherConfig.h"
 #include "update/SelfUpdate.h"
@@ -73,6 +74,8 @@ public:
     void RequestQuit() override;
     // GET of the address without caching; its completion comes back through OnHttpCompleted.
     void RequestHttp(int kind, const std::string& address) override;
+    void RequestHttp(int kind, const std::string& address,
+                     const std::vector<std::string>& headers) override;
 
     const settings::LauncherConfig& Config() const override { return m_config; }
     const QImage& MainBitmap() const { return m_mainBitmap; }
@@ -92,14 +95,20 @@ public:
 private:
     // Where the game takes over once the update window ended ready.
     int OpenGameWindow();
+    // The game's relaunch: none while an update is pending, since its script starts the new
+    // client.
+    void RelaunchUnlessUpdating();
     // The start path without a start address: the launcher window.
     int RunLauncherWindow();
     void DesktopIntegration();
-    void PrepareCache();
+    // False when the cache folder cannot be made (its message has been shown).
+    bool PrepareCache();
     void RemoveLeftovers(const std::string& folder);
     void ExitInstance();
     // The completion routing.
     void OnHttpCompleted(const http::CCurlHttpResponse& response);
+    // Hands a download's bytes so far to the update window.
+    http::ProgressFunction DownloadProgressReporter(int kind);
 
     settings::LauncherConfig m_config;
     QImage m_mainBitmap;
@@ -118,6 +127,7 @@ private:
     bool m_startHidden = false;
     std::atomic<bool> m_updatePending{false};
     std::atomic<bool> m_quitRequested{false};
+    std::atomic<bool> m_gameWindowOpen{false};
 };
 
 }  // namespace app

@@ -521,7 +521,9 @@ void CGameDialog::EndDialog() {
 }
 
 void CGameDialog::Relaunch() {
-    if (m_setup.executablePath.empty()) {
+    if (m_setup.relaunch) {
+        m_setup.relaunch();
+    } else if (m_setup.executablePath.empty()) {
         game::Relaunch();
     } else {
         game::Relaunch(m_setup.executablePath);

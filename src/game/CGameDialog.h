@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ struct GameWindowSetup {
     // the movie's HTTP loads reach their hosts without a policy file.
     std::vector<std::string> gameAddresses;
     std::string executablePath;  // the running client, for the close prompt and the relaunch
+    // Starts the client anew in place of relaunching executablePath, when set.
+    std::function<void()> relaunch;
     // A player from PreparePlayer, already started; the window starts its own without one.
     std::unique_ptr<CShockwaveFlash> player;
 };

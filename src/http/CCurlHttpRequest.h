@@ -19,7 +19,8 @@ constexpr int HttpMethodNone = 2;
 // A member function of a CCObject-derived target; it reads the response and must not keep it.
 using CompletionCallback = void (CCObject::*)(const CCurlHttpResponse& response);
 
-// Called during a POST with the byte counts so far; a non-zero result aborts the transfer.
+// Called on the transfer thread with the byte counts so far (totals 0 while unknown); a non-zero
+// result aborts the transfer.
 using ProgressFunction = std::function<int(int64_t downloadTotal, int64_t downloadNow,
                                            int64_t uploadTotal, int64_t uploadNow)>;
 

@@ -19,7 +19,7 @@ public:
     const CCurlHttpRequest& Request() const { return *m_request; }
     CCurlHttpRequest& Request() { return *m_request; }
 
-    // True only when the transfer completed and the final status was 200.
+    // True only when the transfer completed and the final status was 200, or 206 for a range.
     bool m_success = false;
     // Whatever body bytes arrived, also for a failed transfer (an error page, say).
     std::vector<uint8_t> m_body;
@@ -27,6 +27,8 @@ public:
     int m_status = 0;
     // libcurl's text for a failed transfer; empty when it has none (a 404, for example).
     std::string m_errorText;
+    // The final answer's ETag, else its Last-Modified; empty when it had neither.
+    std::string m_validator;
 
 private:
     std::unique_ptr<CCurlHttpRequest> m_request;

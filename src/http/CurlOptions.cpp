@@ -46,6 +46,16 @@ int ReportProgress(void* request, curl_off_t downloadTotal, curl_off_t downloadN
                                                                uploadTotal, uploadNow);
 }
 
+// The request's progress hook, when it has one.
+bool ApplyProgressOption(CURL* handle, CCurlHttpRequest& request) {
+    if (request.m_progress) {
+        return curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, ReportProgress) == CURLE_OK &&
+               curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &request) == CURLE_OK &&
+               curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    }
+    return curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L) == CURLE_OK;
+}
+
 // Appends the lines to list; false (list left as it was) when libcurl cannot allocate.
 bool AppendLines(CurlHeaderList& list, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
@@ -62,7 +72,7 @@ bool AppendLines(CurlHeaderList& list, const std::vector<std::string>& lines) {
 bool ApplyGetOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderList& headers,
                      const CurlHttpTimeouts& timeouts) {
     CURL* handle = sink.handle;
-    const CCurlHttpRequest& request = response.Request();
+    CCurlHttpRequest& request = response.Request();
     if (!AppendLines(headers, request.m_headers) ||
         !AppendLines(headers, {"Connection: keep-alive", "Keep-alive: 300"})) {
         return false;
@@ -77,7 +87,8 @@ bool ApplyGetOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderList
            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeouts.transferTimeoutS) == CURLE_OK &&
            curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeouts.connectTimeoutS) == CURLE_OK &&
-           curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeouts.transferLimitMs) == CURLE_OK;
+           curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeouts.transferLimitMs) == CURLE_OK &&
+           ApplyProgressOption(handle, request);
 }
 
 bool ApplyPostOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderList& headers) {
@@ -100,15 +111,7 @@ bool ApplyPostOptions(BodySink& sink, CCurlHttpResponse& response, CurlHeaderLis
                curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body) == CURLE_OK &&
                curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE,
                                 static_cast<long>(request.m_postBody.size())) == CURLE_OK;
-    if (!set) {
-        return false;
-    }
-    if (request.m_progress) {
-        return curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, ReportProgress) == CURLE_OK &&
-               curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &request) == CURLE_OK &&
-               curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
-    }
-    return curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L) == CURLE_OK;
+    return set && ApplyProgressOption(handle, request);
 }
 
 }  // namespace
@@ -149,7 +152,7 @@ void ResetHandle(CURL* handle) {
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(handle, CURLOPT_VERBOSE, 0L);
-    // A GET does not set these, so a POST's progress hook and body must not outlive its request.
+    // A request's progress hook and a POST's body must not outlive their request.
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
 }

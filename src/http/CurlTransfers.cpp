@@ -1,10 +1,27 @@
 #include "http/CurlTransfers.h"
 
 #include <algorithm>
+#include <string>
 
 #include "support/Log.h"
 
 namespace http {
+
+namespace {
+
+// The ETag of the last answer, else its Last-Modified: what a later If-Range names.
+std::string ResponseValidator(CURL* handle) {
+    for (const char* name : {"ETag", "Last-Modified"}) {
+        curl_header* header = nullptr;
+        if (curl_easy_header(handle, name, 0, CURLH_HEADER, -1, &header) == CURLHE_OK &&
+            header != nullptr && header->value != nullptr && header->value[0] != '\0') {
+            return header->value;
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
 
 std::unique_ptr<CurlTransfers> CurlTransfers::Create(const CurlHttpTimeouts& timeouts,
                                                      BodyRecycler& recycler) {
@@ -109,8 +126,10 @@ bool CurlTransfers::Finish(const CURLMsg& message, const DoneHandler& done) {
     long status = 0;
     curl_easy_getinfo(handle->easy.get(), CURLINFO_RESPONSE_CODE, &status);
     response->m_status = static_cast<int>(status);
+    response->m_validator = ResponseValidator(handle->easy.get());
     CURLcode result = message.data.result;
-    response->m_success = result == CURLE_OK && status == 200;
+    // 206 answers only a request that asked for a range.
+    response->m_success = result == CURLE_OK && (status == 200 || status == 206);
     if (!response->m_success) {
         response->m_errorText = ErrorText(*handle, result);
     }

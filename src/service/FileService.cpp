@@ -9,8 +9,10 @@
 #include "service/HashDictionary.h"
 #include "service/HashedSuffixes.h"
 #include "service/SessionServer.h"
+#include "service/WholeFileWrite.h"
 #include "support/Log.h"
 #include "support/Stream.h"
+#include "support/Utf8.h"
 
 namespace service {
 namespace {
@@ -65,17 +67,11 @@ void CFileService::SetResourceAddress(const char* address) {
 }
 
 bool CFileService::WriteWholeFile(const wchar_t* path, const void* bytes, int64_t size) {
-    if (path == nullptr) {
+    if (path == nullptr || size < 0) {
         return false;
     }
-    hoplib::stream::CFileStream file(path, hoplib::stream::ModeCreateNew);
-    if (file.Handle() < 0) {
-        return false;
-    }
-    if (bytes != nullptr && size > 0) {
-        file.Write(bytes, size);
-    }
-    return true;
+    return WriteWholeFileReplacing(hoplib::string::WideToUtf8(path), bytes,
+                                   static_cast<size_t>(size)) == 0;
 }
 
 int32_t CFileService::FileHash(const wchar_t* path, const void* buffer, int64_t size,

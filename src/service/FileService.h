@@ -21,7 +21,7 @@ public:
     static bool LoadHashDictionary(const wchar_t* path);
     static void SetLocalAddress(const wchar_t* path);
     static void SetResourceAddress(const char* address);
-    // Creates or truncates the file and writes all bytes; false when it cannot be created.
+    // Replaces the file with the bytes (WriteWholeFileReplacing); false when any step failed.
     static bool WriteWholeFile(const wchar_t* path, const void* bytes, int64_t size);
     static int32_t FileHash(const wchar_t* path, const void* buffer = nullptr, int64_t size = 0,
                             bool scrambled = false);

@@ -24,6 +24,7 @@ add_library(launcher_service STATIC
     SessionClient.cpp
     SessionServer.cpp
     VerifiedFileMemo.cpp
+    WholeFileWrite.cpp
 )
 target_include_directories(launcher_service PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(launcher_service PUBLIC

@@ -8,6 +8,7 @@
 #include "support/Log.h"
 #include "support/TickCount.h"
 #include "support/Utf8.h"
+#include "update/ReplaceableExecutable.h"
 #include "update/RequestKinds.h"
 #include "update/UpdateScript.h"
 #include "update/UpdateSignature.h"
@@ -98,6 +99,9 @@ void SelfUpdate::OnVersion(const std::string& text) {
     }
     hoplib::Log(hoplib::LogLevelProgress, L"self-update: version %s is newer than %s", text.c_str(),
                 m_settings.version.c_str());
+    if (!CanReplaceExecutable(m_executablePath)) {
+        return;
+    }
     m_executableAddress =
         UpdateServerAddress(m_settings.server, m_settings.port, m_settings.exeUrl);
     m_host.RequestHttp(KindNewExecutable, m_executableAddress);

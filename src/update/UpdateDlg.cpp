@@ -159,8 +159,8 @@ bool UpdateDlg::CreateControls() {
 }
 
 void UpdateDlg::OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
-                             const std::string& address) {
-    m_flow.OnHttpResult(kind, success, bytes, count, address);
+                             const std::string& address, const AnswerDetails& details) {
+    m_flow.OnHttpResult(kind, success, bytes, count, address, details);
 }
 
 void UpdateDlg::DeliverCompletions() {

@@ -55,7 +55,12 @@ public:
 
     // Completions of request kinds 1 to 5, routed by the application object.
     void OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
-                      const std::string& address);
+                      const std::string& address, const AnswerDetails& details);
+
+    // Bytes so far of a running download of kind 3 or 4, on the user-interface thread.
+    void OnDownloadProgress(int kind, const DownloadBytes& bytes) {
+        m_flow.OnDownloadProgress(kind, bytes);
+    }
 
     const std::wstring& StatusText() const { return m_statusText; }
     const UpdateFlow& Flow() const { return m_flow; }

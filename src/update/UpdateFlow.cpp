@@ -1,6 +1,7 @@
 #include "update/UpdateFlow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -8,15 +9,19 @@
 #include "service/FileService.h"
 #include "service/HashKey.h"
 #include "service/SessionServer.h"
+#include "service/WholeFileWrite.h"
 #include "settings/LauncherConfig.h"
 #include "settings/ToWide.h"
 #include "settings/ZipReader.h"
 #include "settings/ZipWholeEntry.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
+#include "update/PartialDownload.h"
 #include "update/RequestKinds.h"
+#include "update/RetryBackOff.h"
 #include "update/ServerInfo.h"
 #include "update/StatusText.h"
+#include "update/StoreFailureText.h"
 #include "update/UpdateWindowAlive.h"
 
 namespace update {
@@ -33,6 +38,8 @@ constexpr int ServerInfoFailPosition = 250;
 constexpr int HashKeyFailPosition = 500;
 constexpr int DictionaryFailPosition = 500;
 constexpr int MovieFailPosition = 750;
+// The bytes of a running download reach the log at most this often.
+constexpr uint64_t DownloadLogPeriodMs = 1000;
 
 bool FileExists(const std::wstring& path) {
     std::error_code code;
@@ -85,7 +92,14 @@ void UpdateFlow::Send(int kind, const std::string& address) {
     if (kind >= 1 && kind <= 5) {
         m_lastSent[kind] = m_clock();
     }
-    m_host.RequestHttp(kind, address);
+    if (kind == KindDictionaryArchive || kind == KindGameMovie) {
+        m_downloading[kind] = true;
+        m_downloads[kind] = {};
+    }
+    // The movie goes on from what an interrupted attempt kept.
+    m_host.RequestHttp(
+        kind, address,
+        kind == KindGameMovie ? MoviePartial().RangeHeaders() : std::vector<std::string>());
 }
 
 void UpdateFlow::SendAgain(int kind, const std::string& address) {
@@ -95,8 +109,24 @@ void UpdateFlow::SendAgain(int kind, const std::string& address) {
         Send(kind, address);
         return;
     }
-    m_retries.push_back({kind, address, due});
-    m_view.ScheduleWake(static_cast<int>(due - now));
+    SendAt(kind, address, due);
+}
+
+void UpdateFlow::SendAt(int kind, const std::string& address, uint64_t dueTick) {
+    m_retries.push_back({kind, address, dueTick});
+    ScheduleNextWake();
+}
+
+void UpdateFlow::ScheduleNextWake() {
+    if (m_retries.empty()) {
+        return;
+    }
+    uint64_t next = m_retries.front().dueTick;
+    for (const Retry& retry : m_retries) {
+        next = std::min(next, retry.dueTick);
+    }
+    const uint64_t now = m_clock();
+    m_view.ScheduleWake(next > now ? static_cast<int>(next - now) : 0);
 }
 
 void UpdateFlow::OnWake() {
@@ -110,20 +140,15 @@ void UpdateFlow::OnWake() {
     for (const Retry& retry : due) {
         Send(retry.kind, retry.address);
     }
-    if (!m_retries.empty()) {
-        uint64_t next = m_retries.front().dueTick;
-        for (const Retry& retry : m_retries) {
-            next = std::min(next, retry.dueTick);
-        }
-        m_view.ScheduleWake(static_cast<int>(next - now));
-    }
+    ScheduleNextWake();
 }
 
 void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
-                              const std::string& address) {
+                              const std::string& address, const AnswerDetails& details) {
     if (!UpdateWindowAlive() || kind < KindServerInfo || kind > KindGameMovie) {
         return;
     }
+    EndDownload(kind);
     success = success && count > 0;
     if (success) {
         SetStatus(FormatStatus(TipMessage(TipDone), kind));
@@ -144,10 +169,62 @@ void UpdateFlow::OnHttpResult(int kind, bool success, const uint8_t* bytes, size
             OnDictionaryArchive(success, bytes, count, address);
             break;
         case KindGameMovie:
-            OnGameMovie(success, bytes, count, address);
+            OnGameMovie(success, bytes, count, address, details);
             break;
     }
     m_view.Repaint();
+}
+
+void UpdateFlow::OnDownloadProgress(int kind, const DownloadBytes& bytes) {
+    if (!UpdateWindowAlive() || m_handedOver ||
+        (kind != KindDictionaryArchive && kind != KindGameMovie) || !m_downloading[kind]) {
+        return;
+    }
+    m_downloads[kind] = bytes;
+    ShowDownloads();
+    DownloadBytes all;
+    bool lengthsKnown = true;
+    for (const int running : {KindDictionaryArchive, KindGameMovie}) {
+        // One that has not heard from its server yet does not count.
+        const DownloadBytes& bytes = m_downloads[running];
+        if (m_downloading[running] && (bytes.received > 0 || bytes.total > 0)) {
+            all.received += bytes.received;
+            all.total += bytes.total;
+            lengthsKnown = lengthsKnown && bytes.total > 0;
+        }
+    }
+    if (!lengthsKnown) {
+        all.total = 0;
+    }
+    const std::wstring status = DownloadStatus(all);
+    m_view.SetStatusText(status);
+    m_view.Repaint();
+    const uint64_t now = m_clock();
+    if (now - m_downloadLoggedTick >= DownloadLogPeriodMs) {
+        m_downloadLoggedTick = now;
+        hoplib::Log(hoplib::LogLevelProgress, L"update status: %ls", status.c_str());
+    }
+}
+
+void UpdateFlow::EndDownload(int kind) {
+    if (kind != KindDictionaryArchive && kind != KindGameMovie) {
+        return;
+    }
+    m_downloading[kind] = false;
+    m_view.SetProgressPos(m_view.ProgressPos() - m_downloadPos);
+    m_downloadPos = 0;
+}
+
+void UpdateFlow::ShowDownloads() {
+    const int stepped = m_view.ProgressPos() - m_downloadPos;
+    m_downloadPos = 0;
+    for (const int running : {KindDictionaryArchive, KindGameMovie}) {
+        if (m_downloading[running]) {
+            m_downloadPos += ProgressIntoStep(m_downloads[running], ProgressStep);
+        }
+    }
+    m_downloadPos = std::min(m_downloadPos, ProgressRange - stepped);
+    m_view.SetProgressPos(stepped + m_downloadPos);
 }
 
 void UpdateFlow::Fail(int kind, int position, const std::string& address) {
@@ -243,15 +320,22 @@ void UpdateFlow::OnDictionaryArchive(bool success, const uint8_t* bytes, size_t 
 }
 
 void UpdateFlow::OnGameMovie(bool success, const uint8_t* bytes, size_t count,
-                             const std::string& address) {
+                             const std::string& address, const AnswerDetails& details) {
+    PartialDownload partial = MoviePartial();
     if (!success) {
+        partial.Keep(details.status, details.validator, bytes, count);
         Fail(KindGameMovie, MovieFailPosition, address);
         return;
     }
+    const std::vector<uint8_t> whole = partial.Complete(details.status, bytes, count);
     if (StoreVerified(KindGameMovie, MovieFailPosition, m_host.Config().Settings().swf,
-                      m_hashKey.movieHash, bytes, count, address)) {
+                      m_hashKey.movieHash, whole.data(), whole.size(), address)) {
         m_movieReady = true;
     }
+}
+
+PartialDownload UpdateFlow::MoviePartial() const {
+    return PartialDownload(hoplib::string::WideToUtf8(CachePath(m_host.Config().Settings().swf)));
 }
 
 bool UpdateFlow::StoreVerified(int kind, int failPosition, const std::string& name,
@@ -264,22 +348,32 @@ bool UpdateFlow::StoreVerified(int kind, int failPosition, const std::string& na
     if (received != expectedHash) {
         hoplib::Log(hoplib::LogLevelError, L"%ls: %zu bytes received, hash %d, expected %d",
                     path.c_str(), count, received, expectedHash);
-        Fail(kind, failPosition, address);
+        RetryOnBackOff(kind, failPosition, address, HashMismatchStatus(m_keepFailures[kind] + 1));
         return false;
     }
-    if (!service::CFileService::WriteWholeFile(path.c_str(), bytes, static_cast<int64_t>(count))) {
-        hoplib::Log(hoplib::LogLevelError, L"cannot write %ls", path.c_str());
-        return false;
+    const std::string pathBytes = hoplib::string::WideToUtf8(path);
+    int error = service::WriteWholeFileReplacing(pathBytes, bytes, count);
+    if (error == 0 && service::CFileService::FileHash(path.c_str()) != expectedHash) {
+        // Written, yet not what was written: the disk lost it on the way.
+        error = EIO;
     }
-    if (service::CFileService::FileHash(path.c_str()) != expectedHash) {
-        // A full disk leaves a torn file behind.
+    if (error != 0) {
+        // The stale file is of no use any more, and on a full disk its room is needed.
         std::error_code code;
-        std::filesystem::remove(hoplib::string::WideToUtf8(path), code);
-        hoplib::Log(hoplib::LogLevelError, L"%ls written incompletely, removed", path.c_str());
-        Fail(kind, failPosition, address);
+        std::filesystem::remove(pathBytes, code);
+        RetryOnBackOff(kind, failPosition, address, WriteFailureStatus(path, error));
         return false;
     }
+    m_keepFailures[kind] = 0;
     return true;
+}
+
+void UpdateFlow::RetryOnBackOff(int kind, int position, const std::string& address,
+                                const std::wstring& status) {
+    const int failures = ++m_keepFailures[kind];
+    SetStatus(status);
+    m_view.SetProgressPos(position);
+    SendAt(kind, address, m_clock() + static_cast<uint64_t>(BackOffMs(failures)));
 }
 
 bool UpdateFlow::HandOverIfReady() {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "service/HashKey.h"
+#include "update/DownloadProgress.h"
+#include "update/PartialDownload.h"
 #include "update/UpdateHost.h"
 #include "update/UpdateView.h"
 
@@ -42,9 +44,12 @@ public:
 
     // A completion of request kinds 1 to 5.
     void OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
-                      const std::string& address);
+                      const std::string& address, const AnswerDetails& details = {});
     // Sends the retries that are due.
     void OnWake();
+    // Bytes so far of a running dictionary or movie download: the bar moves within the step and
+    // the status shows the megabytes.
+    void OnDownloadProgress(int kind, const DownloadBytes& bytes);
     // When both files are current: starts serving, hands over the dictionary and the addresses,
     // closes the window and marks the game ready. True when it did.
     bool HandOverIfReady();
@@ -61,20 +66,31 @@ private:
 
     void Send(int kind, const std::string& address);
     void SendAgain(int kind, const std::string& address);
+    void SendAt(int kind, const std::string& address, uint64_t dueTick);
+    void ScheduleNextWake();
+    // A download that cannot be kept: the status, then the request again on the back-off.
+    void RetryOnBackOff(int kind, int position, const std::string& address,
+                        const std::wstring& status);
     void OnServerInfo(bool success, const std::string& body, const std::string& address);
     void OnHashKey(bool success, const std::string& body, const std::string& address);
     void OnDictionaryArchive(bool success, const uint8_t* bytes, size_t count,
                              const std::string& address);
-    void OnGameMovie(bool success, const uint8_t* bytes, size_t count, const std::string& address);
+    void OnGameMovie(bool success, const uint8_t* bytes, size_t count, const std::string& address,
+                     const AnswerDetails& details);
     void Fail(int kind, int position, const std::string& address);
     // Writes a downloaded file into the cache when it hashes to the published value; otherwise
     // the request counts as failed. True when the cache holds it.
     bool StoreVerified(int kind, int failPosition, const std::string& name, int32_t expectedHash,
                        const uint8_t* bytes, size_t count, const std::string& address);
     void SetStatus(const std::wstring& text);
+    // Takes the running downloads' share off the bar before a completion moves it; the other
+    // download's share comes back with its next report.
+    void EndDownload(int kind);
+    void ShowDownloads();
     std::wstring TipMessage(size_t index) const;
     std::string FileAddress(const std::string& base, const std::string& name) const;
     std::wstring CachePath(const std::string& name) const;
+    PartialDownload MoviePartial() const;
 
     UpdateHost& m_host;
     UpdateView& m_view;
@@ -87,6 +103,14 @@ private:
     service::HashKey m_hashKey;
     // Tick of the last send per request kind (index 1 to 5).
     uint64_t m_lastSent[6] = {};
+    // Downloads in a row that could not be kept, per request kind.
+    int m_keepFailures[6] = {};
+    // Requests of kinds 3 and 4 sent and not yet completed, with their bytes so far.
+    bool m_downloading[6] = {};
+    DownloadBytes m_downloads[6] = {};
+    // What the bar shows of them beyond its steps.
+    int m_downloadPos = 0;
+    uint64_t m_downloadLoggedTick = 0;
     std::vector<Retry> m_retries;
 };
 

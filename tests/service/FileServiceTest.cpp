@@ -3,9 +3,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -65,7 +68,7 @@ TEST_F(FileServiceTest, ServerOperationsDoNothingWithoutAServer) {
     EXPECT_EQ(CFileService::Server(), nullptr);
 }
 
-TEST_F(FileServiceTest, WriteWholeFileCreatesOrTruncatesAndFailsOnlyOnCreate) {
+TEST_F(FileServiceTest, WriteWholeFileReplacesTheFileOrFailsWhenItCannotBeCreated) {
     TempFolder folder;
     const std::wstring path = Wide(folder / "movie.dat");
     const std::string longer = "a longer first version";
@@ -74,6 +77,31 @@ TEST_F(FileServiceTest, WriteWholeFileCreatesOrTruncatesAndFailsOnlyOnCreate) {
     ASSERT_TRUE(CFileService::WriteWholeFile(path.c_str(), "short", 5));
     EXPECT_EQ(ReadFile(folder / "movie.dat"), "short");
     EXPECT_FALSE(CFileService::WriteWholeFile(Wide(folder / "no/such/folder.dat").c_str(), "x", 1));
+}
+
+// A file size limit cuts the write short, as a full disk would.
+TEST_F(FileServiceTest, AWriteThatStopsShortFailsAndLeavesTheOldFileWhole) {
+    TempFolder folder;
+    const std::wstring path = Wide(folder / "movie.dat");
+    ASSERT_TRUE(CFileService::WriteWholeFile(path.c_str(), "old contents", 12));
+    const std::string bigger(10000, 'n');
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = CFileService::WriteWholeFile(path.c_str(), bigger.data(),
+                                                      static_cast<int64_t>(bigger.size()));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(folder / "movie.dat"), "old contents");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "the temporary file stayed behind";
 }
 
 TEST_F(FileServiceTest, ServesTheGameClientFromCacheAndContentServer) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -173,6 +174,34 @@ TEST_F(SelfUpdateTest, EachOutcomeIsLoggedOncePerStart) {
         EXPECT_EQ(outcomes, 1) << log;
         EXPECT_TRUE(ReadFile(Client()) == m_installed);
     }
+}
+
+// An installed client or one in a read-only folder cannot put an update in place: it must not
+// download one, and must go on to the game.
+TEST_F(SelfUpdateTest, AClientInAReadOnlyFolderSkipsTheUpdateAndReachesTheGame) {
+    PublishContent(m_sandbox.Root() / "server", "movie bytes");
+    PackClient({{"updateKey", m_updateKey},
+                {"firstUrl", m_server.Url("/serverinfo.xml")},
+                {"connectPort", std::to_string(FreePort())}});
+    const std::string folder = Client().parent_path().string();
+    // The folder read-only in a mount namespace of the client's own.
+    const std::string readOnly = "mount --bind '" + folder + "' '" + folder +
+                                 "' && mount -o remount,bind,ro '" + folder + "' && exec '" +
+                                 Client().string() + "'";
+    ClientProcess client("/usr/bin/unshare", {"-m", "/bin/sh", "-c", readOnly},
+                         m_sandbox.Environment(false), m_sandbox.Root() / "err");
+    EXPECT_TRUE(WaitForText(m_sandbox.LogPath(), "ready to play", 40000))
+        << ReadFile(m_sandbox.LogPath()) << ReadFile(m_sandbox.Root() / "err");
+    const std::string log = ReadFile(m_sandbox.LogPath());
+    EXPECT_NE(log.find("self-update skipped: " + folder + " is not writable"), std::string::npos)
+        << log;
+    client.Kill();
+    const auto requests = m_server.Requests(200);
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& request) {
+        return request.second.rfind("/update/Launcher", 0) == 0;
+    }));
+    EXPECT_TRUE(ReadFile(Client()) == m_installed);
+    EXPECT_FALSE(fs::exists(Marker()));
 }
 
 }  // namespace

@@ -110,14 +110,37 @@ TEST(StartupTest, BrowserEmulationValueGoesToTheStore) {
               std::string::npos)
         << store;
 
-    // A store that cannot be opened ends the client at once.
+    // The value does nothing here: a store that cannot be opened is logged, and start-up goes on.
     WriteFile(sandbox.Root() / "not-a-folder", "");
     const fs::path err = sandbox.Root() / "err2.txt";
     std::vector<std::string> environment = sandbox.Environment(false);
     environment.push_back("XDG_CONFIG_HOME=" + (sandbox.Root() / "not-a-folder").string());
-    ClientProcess broken(client, {}, environment, err);
-    EXPECT_EQ(broken.Wait(), 255);
-    EXPECT_EQ(MessageLines(ReadFile(err)), "Error\tFailed to open registry!\n");
+    fs::remove(sandbox.LogPath());
+    ClientProcess unstored(client, {}, environment, err);
+    EXPECT_TRUE(WaitForText(sandbox.LogPath(), LauncherShown)) << ReadFile(sandbox.LogPath());
+    EXPECT_FALSE(unstored.Wait(StaysUpMs).has_value());
+    const std::string log = ReadFile(sandbox.LogPath());
+    EXPECT_NE(log.find("browser emulation value not stored: FEATURE_BROWSER_EMULATION cannot be "
+                       "written"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(MessageLines(ReadFile(err)), "");
+}
+
+TEST(StartupTest, ACacheFolderThatCannotBeMadeEndsTheStartWithItsPathAndReason) {
+    ClientSandbox sandbox;
+    const fs::path folder = sandbox.Root() / "app";
+    const fs::path client = folder / "Launcher";
+    sandbox.Pack(client, {{"firstUrl", DeadGameServer}});
+    // A file where the cache folder belongs.
+    WriteFile(folder / "mrvk_pzo", "");
+    StartRun run = RunUntil(sandbox, client, {}, "无法创建缓存文件夹", 20000);
+    EXPECT_EQ(run.exitCode, 1) << run.log;
+    EXPECT_EQ(MessageLines(run.err).rfind(
+                  "启动失败\t无法创建缓存文件夹：" + (folder / "mrvk_pzo").string() + "（", 0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.log.find("start path"), std::string::npos) << run.log;
 }
 
 TEST(StartupTest, DesktopShortcutIsMadeOnceAndNamed) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -32,6 +33,11 @@ std::vector<long> LogTimes(const std::string& log, const std::string& text) {
         }
     }
     return times;
+}
+
+// The status while a download whose hash does not match is asked for again.
+std::string MismatchText(int retry) {
+    return "update status: 游戏文件校验失败，正在重试……（第" + std::to_string(retry) + "次）";
 }
 
 std::vector<long> RequestTimes(const std::vector<std::pair<long, std::string>>& requests,
@@ -112,7 +118,8 @@ TEST_F(UpdateFaultTest, FailedAnswersAreAskedAgainOncePerSecondAndNothingTornIsK
         std::string fault;  // test server command
         std::string repair;
         int kind;
-        std::string path;  // of the request sent again
+        std::string path;         // of the request sent again
+        std::string status = {};  // shown meanwhile; the kind's error text when empty
     };
     const Case cases[] = {
         {"serverinfo notfound", "serverinfo ok", 1, "/serverinfo.xml"},
@@ -125,14 +132,17 @@ TEST_F(UpdateFaultTest, FailedAnswersAreAskedAgainOncePerSecondAndNothingTornIsK
         {"file GameFrame.dat 404", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat"},
         {"file GameFrame.dat short", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat"},
         // 200 and half the movie: only its hash tells.
-        {"file GameFrame.dat torn", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat"},
+        {"file GameFrame.dat torn", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat",
+         MismatchText(1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         m_server.Send(c.fault);
         const size_t before = m_server.Requests(0).size();
         auto client = Start(m_server.Url("/serverinfo.xml"));
-        ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), ErrorText(c.kind))) << Log();
+        ASSERT_TRUE(
+            WaitForText(m_sandbox.LogPath(), c.status.empty() ? ErrorText(c.kind) : c.status))
+            << Log();
         std::this_thread::sleep_for(std::chrono::milliseconds(2300));
         auto requests = m_server.Requests(0);
         requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
@@ -185,7 +195,7 @@ TEST_F(UpdateFaultTest, WrongOrDamagedDictionaryArchivesNeverReachTheCache) {
         c.damage();
         auto client = Start(m_server.Url("/serverinfo.xml"));
         if (c.message.empty()) {
-            ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), ErrorText(3))) << Log();
+            ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), MismatchText(1))) << Log();
             const size_t before = m_server.Requests(0).size();
             std::this_thread::sleep_for(std::chrono::milliseconds(1300));
             const auto requests = m_server.Requests(0);
@@ -205,6 +215,81 @@ TEST_F(UpdateFaultTest, WrongOrDamagedDictionaryArchivesNeverReachTheCache) {
         WriteFile(Cdn() / "hashdict.zip", good);
     }
     ExpectReadyWithPublishedFiles(*Start(m_server.Url("/serverinfo.xml")));
+}
+
+TEST_F(UpdateFaultTest, AMismatchingMovieIsAskedAgainOnTheBackOffWithTheRetryCount) {
+    const std::string published = ReadFile(Cdn() / "GameFrame.dat");
+    WriteFile(Cdn() / "GameFrame.dat", "other bytes than the published ones");
+    const size_t before = m_server.Requests(0).size();
+    auto client = Start(m_server.Url("/serverinfo.xml"));
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), MismatchText(3), 20000)) << Log();
+    auto requests = m_server.Requests(0);
+    requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
+    const std::vector<long> times = RequestTimes(requests, "/cdn/GameFrame.dat");
+    ASSERT_GE(times.size(), 3u);
+    EXPECT_GE(times[1] - times[0], 1000 - 50);
+    EXPECT_GE(times[2] - times[1], 2000 - 50);
+    EXPECT_FALSE(fs::exists(Cache() / "GameFrame.dat"));
+    WriteFile(Cdn() / "GameFrame.dat", published);
+    ExpectReadyWithPublishedFiles(*client);
+}
+
+// The movie cut off halfway: the next request asks only for the rest (a server that ignores it
+// sends the whole file again), and the cache gets the published file.
+TEST_F(UpdateFaultTest, AnInterruptedMovieIsResumedWithOneRangeRequest) {
+    const std::string published = ReadFile(Cdn() / "GameFrame.dat");
+    for (const bool serverTakesRanges : {true, false}) {
+        SCOPED_TRACE(serverTakesRanges ? "ranges taken" : "ranges ignored");
+        m_server.Send(serverTakesRanges ? "ranges on" : "ranges off");
+        m_server.Send("file GameFrame.dat short1");
+        const size_t before = m_server.Requests(0).size();
+        auto client = Start(m_server.Url("/serverinfo.xml"));
+        ExpectReadyWithPublishedFiles(*client);
+        auto requests = m_server.Requests(0);
+        std::vector<std::string> movieRequests;
+        for (size_t i = before; i < requests.size(); ++i) {
+            if (requests[i].second.find("/cdn/GameFrame.dat") != std::string::npos) {
+                movieRequests.push_back(requests[i].second);
+            }
+        }
+        ASSERT_EQ(movieRequests.size(), 2u);
+        EXPECT_EQ(movieRequests[0].find("range="), std::string::npos) << movieRequests[0];
+        const std::string rest = "range=bytes=" + std::to_string(published.size() / 2) + "-";
+        EXPECT_NE(movieRequests[1].find(rest), std::string::npos) << movieRequests[1];
+        EXPECT_FALSE(fs::exists(Cache() / "GameFrame.dat.partial"));
+        EXPECT_FALSE(fs::exists(Cache() / "GameFrame.dat.partial-tag"));
+    }
+}
+
+// The cache on a tmpfs too small for the movie, in a mount namespace of the client's own; the
+// space comes back when the test makes the tmpfs larger.
+TEST_F(UpdateFaultTest, AFullDiskShowsTheWriteFailureAndRecoversWhenSpaceIsBack) {
+    std::string movie(512 * 1024, '\0');
+    for (size_t i = 0; i < movie.size(); ++i) {
+        movie[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    PublishContent(ServerRoot(), movie);
+    fs::remove_all(Cache());
+    fs::create_directories(Cache());
+    const std::string cache = Cache().string();
+    const std::string mountSmall = "mount -t tmpfs -o size=128k tmpfs '" + cache + "' && exec '" +
+                                   Client().string() + "' '" + m_server.Url("/serverinfo.xml") +
+                                   "'";
+    fs::remove(m_sandbox.LogPath());
+    ClientProcess client("/usr/bin/unshare", {"-m", "/bin/sh", "-c", mountSmall},
+                         m_sandbox.Environment(false), Err());
+    const std::string failure =
+        "update status: 无法写入游戏文件：" + cache + "/GameFrame.dat（No space left on device）";
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), failure, 20000)) << Log() << ReadFile(Err());
+    EXPECT_EQ(Log().find("ready to play"), std::string::npos);
+    const std::string growTmpfs = "nsenter -t " + std::to_string(client.Pid()) +
+                                  " -m mount -o remount,size=4m '" + cache + "'";
+    ASSERT_EQ(std::system(growTmpfs.c_str()), 0) << growTmpfs;
+    EXPECT_TRUE(WaitForText(m_sandbox.LogPath(), " ready to play\n")) << Log();
+    // The cache is the client's own tmpfs: read it through the client's view of the files.
+    const fs::path cached =
+        "/proc/" + std::to_string(client.Pid()) + "/root" + cache + "/GameFrame.dat";
+    EXPECT_TRUE(ReadFile(cached) == ReadFile(Cdn() / "GameFrame.dat"));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "app/CacheFolder.h"
 #include "app/CdnAddress.h"
 #include "app/DesktopIntegration.h"
 #include "app/StartPath.h"
+#include "update/RetryBackOff.h"
 #include "update/StatusText.h"
+#include "update/StoreFailureText.h"
 #include "update/UpdateScript.h"
 #include "update/UpdateSignature.h"
 #include "update/VersionText.h"
@@ -93,6 +96,20 @@ TEST(VersionTest, MajorThenMinorDecide) {
 TEST(StatusTextTest, OnlyTheFirstNumberIsFormatted) {
     EXPECT_EQ(update::FormatStatus(L"step %d done", 3), L"step 3 done");
     EXPECT_EQ(update::FormatStatus(L"100%% %d %d %s %n", 2), L"100% 2 %d %s %n");
+}
+
+TEST(RetryBackOffTest, DoublesFromOneSecondUpToThirtySeconds) {
+    const int expectedMs[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    for (int failures = 1; failures <= 7; ++failures) {
+        EXPECT_EQ(update::BackOffMs(failures), expectedMs[failures - 1]) << failures;
+    }
+    EXPECT_EQ(update::BackOffMs(1000), update::MaxBackOffMs);
+}
+
+TEST(StoreFailureTextTest, NamesTheRetryOrThePathAndTheReason) {
+    EXPECT_EQ(update::HashMismatchStatus(3), L"游戏文件校验失败，正在重试……（第3次）");
+    EXPECT_EQ(update::WriteFailureStatus(L"/c/GameFrame.dat", ENOSPC),
+              L"无法写入游戏文件：/c/GameFrame.dat（No space left on device）");
 }
 
 TEST(UpdateScriptTest, PathsAreQuotedForTheShell) {

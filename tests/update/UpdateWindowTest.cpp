@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <QPoint>
+#include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "ClientSandbox.h"
@@ -143,6 +145,51 @@ TEST_F(UpdateWindowTest, MalformedAnswersStopWithTheirMessage) {
         EXPECT_FALSE(client->Wait(0).has_value());
         EXPECT_EQ(ReadFile(m_sandbox.LogPath()).find("ready to play"), std::string::npos);
     }
+}
+
+// The megabytes of each "update status: 正在下载游戏文件 A/B MB" line, in order.
+std::vector<std::pair<double, double>> DownloadStatuses(const std::string& log) {
+    std::vector<std::pair<double, double>> statuses;
+    const std::regex status("update status: 正在下载游戏文件 ([0-9.]+)/([0-9.]+) MB");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), status);
+         it != std::sregex_iterator(); ++it) {
+        statuses.emplace_back(std::stod((*it)[1].str()), std::stod((*it)[2].str()));
+    }
+    return statuses;
+}
+
+TEST_F(UpdateWindowTest, AThrottledMovieDownloadShowsItsBytesAndMovesTheBar) {
+    std::string movie(20 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < movie.size(); ++i) {
+        movie[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    PublishContent(ServerRoot(), movie);
+    m_server.Send("file GameFrame.dat slow");
+    auto client = Start();
+    // Halfway through, for a look at the bar.
+    const auto halfway = [this] {
+        const auto statuses = DownloadStatuses(ReadFile(m_sandbox.LogPath()));
+        return !statuses.empty() && statuses.back().first >= statuses.back().second / 2;
+    };
+    for (int i = 0; i < 600 && !halfway(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(halfway()) << ReadFile(m_sandbox.LogPath());
+    if (const char* folder = std::getenv("LAUNCHER_TEST_SHOTS")) {
+        const std::string command =
+            "import -window root '" + std::string(folder) + "/update-halfway.png' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    ExpectReadyThenEnd(*client);
+    const auto statuses = DownloadStatuses(ReadFile(m_sandbox.LogPath()));
+    // Bytes between none and all were shown while the movie came in.
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const auto& status) {
+        return status.first > 0 && status.first < status.second;
+    }));
+    EXPECT_NEAR(statuses.back().second, 20.0, 0.1);
+    EXPECT_TRUE(ReadFile(Cache() / "GameFrame.dat") ==
+                ReadFile(ServerRoot() / "cdn/GameFrame.dat"));
 }
 
 TEST_F(UpdateWindowTest, RestartButtonStartsANewInstance) {
