@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -270,6 +271,17 @@ std::vector<std::pair<long, std::string>> UpdateTestServer::Requests(int waitMs)
         }
     }
     return m_requests;
+}
+
+std::string FlashMovieBytes(const std::string& text) {
+    constexpr size_t HeaderBytes = 8;
+    const uint32_t length = static_cast<uint32_t>(HeaderBytes + text.size());
+    std::string movie = "FWS";
+    movie += static_cast<char>(10);
+    for (int shift = 0; shift < 32; shift += 8) {
+        movie += static_cast<char>((length >> shift) & 0xFF);
+    }
+    return movie + text;
 }
 
 void PublishContent(const fs::path& root, const std::string& movieBytes) {

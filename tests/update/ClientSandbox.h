@@ -97,6 +97,9 @@ private:
 // Publishes a content tree with launcher-content into root/cdn (movie, dictionary, archive, key).
 void PublishContent(const fs::path& root, const std::string& movieBytes);
 
+// Bytes that pass for an uncompressed Flash movie ("FWS" and their own length), carrying text.
+std::string FlashMovieBytes(const std::string& text);
+
 }  // namespace updatetest
 
 namespace updatetest {

@@ -60,7 +60,7 @@ TEST(LauncherStartTest, DemoPageStartButtonHandsOverToTheUpdateWindow) {
     }
     ClientSandbox sandbox;
     const fs::path root = sandbox.Root() / "server";
-    PublishContent(root, "FWS movie bytes of the test");
+    PublishContent(root, FlashMovieBytes("movie bytes of the test"));
     fs::copy(fs::path(LAUNCHER_SOURCE_DIR) / "demo/site", root, fs::copy_options::recursive);
     UpdateTestServer server(root);
     ASSERT_GT(server.Port(), 0);

@@ -79,7 +79,7 @@ std::string ArchiveClaiming(uint32_t size) {
 class UpdateFaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PublishContent(ServerRoot(), "FWS movie bytes of the fault test");
+        PublishContent(ServerRoot(), FlashMovieBytes("movie bytes of the fault test"));
         ASSERT_GT(m_server.Port(), 0);
         m_sandbox.Pack(Client(), {{"firstUrl", "x"}, {"connectPort", std::to_string(FreePort())}});
     }

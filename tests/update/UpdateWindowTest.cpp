@@ -39,7 +39,7 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no X display";
         }
-        PublishContent(ServerRoot(), "FWS movie bytes of the test");
+        PublishContent(ServerRoot(), FlashMovieBytes("movie bytes of the test"));
         ASSERT_GT(m_server.Port(), 0);
         m_sandbox.Pack(Client(), {{"firstUrl", "x"}, {"connectPort", std::to_string(FreePort())}});
     }
