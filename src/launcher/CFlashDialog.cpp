@@ -10,8 +10,10 @@
 
 #include "game/CShockwaveFlash.h"
 #include "game/MovieLoading.h"
+#include "game/PlayerFolder.h"
 #include "launcher/ColorKeyRegion.h"
 #include "launcher/FlashLauncherCalls.h"
+#include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 #include "support/Log.h"
 
@@ -21,6 +23,8 @@ namespace {
 
 // A shape that shows nothing: an empty region would mean "no shape at all" to the window system.
 const QRegion NothingShown(-1, -1, 1, 1);
+
+constexpr char StartFailureTitle[] = "启动失败";
 
 bool IsMouseEvent(QEvent::Type type) {
     switch (type) {
@@ -53,7 +57,9 @@ CFlashDialog::~CFlashDialog() {
 }
 
 int CFlashDialog::DoModal() {
-    OnInitDialog();
+    if (!OnInitDialog()) {
+        return QDialog::Rejected;
+    }
     hoplib::Log(hoplib::LogLevelProgress, L"Flash launcher shown");
     const int result = exec();
     hoplib::Log(hoplib::LogLevelProgress, L"Flash launcher ended with %d", result);
@@ -93,8 +99,9 @@ bool CFlashDialog::OnInitDialog() {
         game::LoadPackageMovie(m_flash.get(), MovieEntry, m_config);
         m_flash->setGeometry(rect());
     } else {
-        // Without a player the window stays empty until it is closed.
         hoplib::Log(hoplib::LogLevelError, L"Flash launcher: no Flash player");
+        platform::ShowMessageBox(game::MissingPlayerText(), StartFailureTitle);
+        return false;
     }
     return true;
 }

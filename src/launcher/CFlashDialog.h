@@ -58,6 +58,7 @@ public:
     void reject() override { OnCancel(); }
 
 protected:
+    // False when the launcher cannot show its movie: no player.
     bool OnInitDialog();
     // Closes the owner window too, if there is one.
     void OnOK();

@@ -341,6 +341,29 @@ TEST_F(FlashLauncherTest, QuitByCallAndByCommand) {
     }
 }
 
+TEST_F(FlashLauncherTest, WithoutItsPlayerTheLauncherSaysSoAndEnds) {
+    if (fs::exists("/usr/share/launcher/ruffle/ruffle.js")) {
+        GTEST_SKIP() << "the installed package's player would be found";
+    }
+    const fs::path empty = m_sandbox.Root() / "no-player";
+    fs::create_directories(empty);
+    m_sandbox.PreparePackage(FlashSettings);
+    fs::copy_file(FLASH_LAUNCHER_TEST_MOVIE, m_sandbox.PackageFolder() / "config/launcher.swf");
+    m_sandbox.PackPrepared(m_sandbox.Root() / "app/Launcher");
+    std::vector<std::string> environment = m_sandbox.Environment(true);
+    std::erase_if(environment, [](const std::string& entry) {
+        return entry.rfind("LAUNCHER_RUFFLE_DIR=", 0) == 0;
+    });
+    environment.push_back("LAUNCHER_RUFFLE_DIR=" + empty.string());
+    ClientProcess client(m_sandbox.Root() / "app/Launcher", {}, environment, ErrPath());
+    EXPECT_TRUE(client.Wait(60000).has_value()) << Log();
+    EXPECT_EQ(MessageLines(Err()).rfind(
+                  "启动失败\t找不到Flash播放器（ruffle.js），查找过：" + empty.string() + "；", 0),
+              0u)
+        << Err();
+    EXPECT_NE(Log().find("Flash launcher: no Flash player"), std::string::npos) << Log();
+}
+
 // "minimal" minimises the launcher (marked iconic: the X server has no window manager here to
 // take it off the screen), and the client runs on.
 TEST_F(FlashLauncherTest, MinimalMinimises) {
