@@ -122,11 +122,12 @@ void SelfUpdate::OnExecutable(const uint8_t* bytes, size_t count) {
 }
 
 void SelfUpdate::Refuse(const wchar_t* why) {
-    hoplib::Log(hoplib::LogLevelError, L"self-update refused: %ls", why);
+    // The download goes before the line is logged: whoever reads the line finds it gone.
     if (!m_downloadPath.empty()) {
         std::remove(m_downloadPath.c_str());
     }
     m_download.clear();
+    hoplib::Log(hoplib::LogLevelError, L"self-update refused: %ls", why);
 }
 
 void SelfUpdate::OnSignature(bool success, const uint8_t* bytes, size_t count) {
