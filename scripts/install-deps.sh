@@ -8,7 +8,7 @@ packages=(
     zlib1g-dev libssl-dev libcurl4-openssl-dev libtinyxml-dev libsimpleini-dev libzip-dev
     qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-websockets-dev libgl-dev
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth libxtst-dev libx11-dev libxcb1-dev trayer nginx-light curl python3 zip unzip
+    xvfb xauth libxtst-dev libx11-dev libxcb1-dev trayer nginx-light curl python3 zip unzip iproute2
     fonts-wqy-microhei haxe xdotool imagemagick
 )
 # The Flash player comes from npm; a machine with its own Node.js keeps it.
