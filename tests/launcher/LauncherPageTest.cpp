@@ -43,17 +43,6 @@ QPoint LauncherOrigin() {
     return origin;
 }
 
-// Saves the whole screen when LAUNCHER_TEST_SHOTS names a folder.
-void Screenshot(const std::string& name) {
-    const char* folder = std::getenv("LAUNCHER_TEST_SHOTS");
-    if (folder == nullptr) {
-        return;
-    }
-    const std::string command =
-        "import -window root '" + std::string(folder) + "/" + name + ".png' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 // Waits for a GET of exactly this path; other requests on the way are skipped.
 bool WaitForGet(testsupport::StaticSiteServer& site, const std::string& path,
                 int timeoutMs = 30000) {

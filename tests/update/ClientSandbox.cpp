@@ -1,6 +1,7 @@
 #include "ClientSandbox.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -271,6 +272,16 @@ std::vector<std::pair<long, std::string>> UpdateTestServer::Requests(int waitMs)
         }
     }
     return m_requests;
+}
+
+void Screenshot(const std::string& name) {
+    const char* folder = std::getenv("LAUNCHER_TEST_SHOTS");
+    if (folder == nullptr) {
+        return;
+    }
+    const std::string command =
+        "import -window root '" + std::string(folder) + "/" + name + ".png' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 std::string FlashMovieBytes(const std::string& text) {

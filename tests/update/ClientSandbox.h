@@ -97,6 +97,9 @@ private:
 // Publishes a content tree with launcher-content into root/cdn (movie, dictionary, archive, key).
 void PublishContent(const fs::path& root, const std::string& movieBytes);
 
+// Saves the whole screen as NAME.png when LAUNCHER_TEST_SHOTS names a folder.
+void Screenshot(const std::string& name);
+
 // Bytes that pass for an uncompressed Flash movie ("FWS" and their own length), carrying text.
 std::string FlashMovieBytes(const std::string& text);
 

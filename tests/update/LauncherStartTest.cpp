@@ -36,17 +36,6 @@ std::optional<std::string> WaitForRequest(UpdateTestServer& server, const std::s
     return std::nullopt;
 }
 
-// Saves the whole screen when LAUNCHER_TEST_SHOTS names a folder.
-void Screenshot(const std::string& name) {
-    const char* folder = std::getenv("LAUNCHER_TEST_SHOTS");
-    if (folder == nullptr) {
-        return;
-    }
-    const std::string command =
-        "import -window root '" + std::string(folder) + "/" + name + ".png' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 // The packaged demo client started without an address opens its launcher with the demo page;
 // the page's start button hands over to the update window, which asks the game server named by
 // the page for its server information with the local port.

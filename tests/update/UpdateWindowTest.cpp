@@ -175,11 +175,7 @@ TEST_F(UpdateWindowTest, AThrottledMovieDownloadShowsItsBytesAndMovesTheBar) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(halfway()) << ReadFile(m_sandbox.LogPath());
-    if (const char* folder = std::getenv("LAUNCHER_TEST_SHOTS")) {
-        const std::string command =
-            "import -window root '" + std::string(folder) + "/update-halfway.png' 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    Screenshot("update-halfway");
     ExpectReadyThenEnd(*client);
     const auto statuses = DownloadStatuses(ReadFile(m_sandbox.LogPath()));
     // Bytes between none and all were shown while the movie came in.
