@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/FlashRequest.h"
+#include "bridge/FlashRequest.h"
 #include "support/Utf8.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "service/HashDictionary.h"
+#include "hashdict/HashDictionary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A heap block of exactly the input's size, so any read past its end is caught.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/HashKey.h"
+#include "hashdict/HashKey.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ZipTestArchive.h"
-#include "service/HashDictionary.h"
-#include "service/HashKey.h"
-#include "service/SessionProtocol.h"
+#include "hashdict/HashDictionary.h"
+#include "hashdict/HashKey.h"
+#include "protocol/SessionProtocol.h"
 
 namespace {
 

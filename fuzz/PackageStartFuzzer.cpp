@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "settings/PackageImage.h"
-#include "settings/ZipReader.h"
+#include "zip/PackageImage.h"
+#include "zip/ZipReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A heap block of exactly the input's size, so any read past its end is caught.

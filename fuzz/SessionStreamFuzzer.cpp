@@ -20,7 +20,7 @@
 
 #include "service/ResourceName.h"
 #include "service/SessionClient.h"
-#include "service/SessionProtocol.h"
+#include "protocol/SessionProtocol.h"
 #include "service/SessionServer.h"
 #include "support/Log.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 #include "settings/LauncherSettings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "settings/ZipReader.h"
+#include "zip/ZipReader.h"
 
 namespace {
 

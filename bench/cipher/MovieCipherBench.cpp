@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "service/GameMovieCipher.h"
+#include "moviecipher/GameMovieCipher.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "RelayFetch.h"
-#include "game/FlashPlayerScheme.h"
-#include "game/SocketRelay.h"
+#include "player/FlashPlayerScheme.h"
+#include "player/SocketRelay.h"
 
 using namespace relaybench;
 

@@ -14,12 +14,12 @@
 #include <functional>
 #include <vector>
 
-#include "game/CShockwaveFlash.h"
-#include "game/FlashMemoryStream.h"
-#include "game/FlashPlayerScheme.h"
-#include "game/FlashRequest.h"
-#include "game/MovieLoading.h"
-#include "game/SocketRelay.h"
+#include "player/CShockwaveFlash.h"
+#include "player/FlashMemoryStream.h"
+#include "player/FlashPlayerScheme.h"
+#include "bridge/FlashRequest.h"
+#include "player/MovieLoading.h"
+#include "player/SocketRelay.h"
 #include "support/Log.h"
 
 using namespace relaybench;

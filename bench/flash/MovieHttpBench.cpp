@@ -12,11 +12,11 @@
 #include <mutex>
 #include <vector>
 
-#include "game/CShockwaveFlash.h"
-#include "game/FlashMemoryStream.h"
-#include "game/FlashPlayerScheme.h"
-#include "game/MovieHttpTransfers.h"
-#include "game/MovieLoading.h"
+#include "player/CShockwaveFlash.h"
+#include "player/FlashMemoryStream.h"
+#include "player/FlashPlayerScheme.h"
+#include "moviehttp/MovieHttpTransfers.h"
+#include "player/MovieLoading.h"
 #include "support/Log.h"
 
 namespace {

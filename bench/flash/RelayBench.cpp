@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "RelayFetch.h"
-#include "game/SocketRelay.h"
+#include "player/SocketRelay.h"
 
 using namespace relaybench;
 

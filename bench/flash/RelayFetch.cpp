@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "game/FlashPlayerScheme.h"
+#include "player/FlashPlayerScheme.h"
 
 namespace relaybench {
 

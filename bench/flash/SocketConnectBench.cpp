@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/FlashPlayerScheme.h"
-#include "game/SocketRelay.h"
+#include "player/FlashPlayerScheme.h"
+#include "player/SocketRelay.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/LauncherApp.h"
-#include "game/FlashPlayerScheme.h"
+#include "player/FlashPlayerScheme.h"
 #include "platform/LogFile.h"
 
 int main(int argc, char** argv) {

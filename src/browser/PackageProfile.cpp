@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/FolderWritable.h"
+#include "desktop/FolderWritable.h"
 #include "platform/XdgFolders.h"
 #include "support/Log.h"
 

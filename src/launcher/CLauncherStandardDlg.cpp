@@ -10,7 +10,7 @@
 
 #include "browser/CWebBrowserEx.h"
 #include "browser/PackageProfile.h"
-#include "launcher/CTranslucentDialog.h"
+#include "dialog/CTranslucentDialog.h"
 #include "launcher/ILauncherHost.h"
 #include "launcher/LauncherKeys.h"
 #include "platform/ExecutablePath.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/CStandardDialog.h"
-#include "launcher/LauncherRules.h"
+#include "dialog/CStandardDialog.h"
+#include "launcherrules/LauncherRules.h"
 #include "platform/MessageBox.h"
 
 class QKeyEvent;

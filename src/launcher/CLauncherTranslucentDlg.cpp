@@ -6,7 +6,7 @@
 #include "launcher/CLauncherStandardDlg.h"
 #include "launcher/ILauncherHost.h"
 #include "launcher/LauncherKeys.h"
-#include "launcher/LauncherRules.h"
+#include "launcherrules/LauncherRules.h"
 
 namespace launcher {
 

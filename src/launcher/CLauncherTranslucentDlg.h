@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "launcher/CTranslucentDialog.h"
+#include "dialog/CTranslucentDialog.h"
 #include "launcher/LauncherKeys.h"
 
 class QKeyEvent;

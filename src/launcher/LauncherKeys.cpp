@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "launcher/LauncherRules.h"
+#include "launcherrules/LauncherRules.h"
 
 namespace launcher {
 

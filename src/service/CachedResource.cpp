@@ -5,7 +5,7 @@
 #include "cache/CachedFile.h"
 #include "cache/OpenFileCache.h"
 #include "cache/ScrambleHead.h"
-#include "service/FileHash.h"
+#include "hashdict/FileHash.h"
 #include "service/VerifiedFileMemo.h"
 #include "support/Utf8.h"
 

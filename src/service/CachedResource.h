@@ -6,7 +6,7 @@
 #include <string>
 
 #include "net/DataPacket.h"
-#include "service/FileHash.h"
+#include "hashdict/FileHash.h"
 
 namespace cache {
 class OpenFileCache;

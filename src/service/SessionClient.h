@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/CustomZRServerClientSocket.h"
+#include "protocol/CustomZRServerClientSocket.h"
 
 namespace http {
 class CCurlHttpResponse;

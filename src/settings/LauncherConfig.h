@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 #include "settings/LauncherSettings.h"
-#include "settings/MappedFile.h"
-#include "settings/ZipReader.h"
+#include "zip/MappedFile.h"
+#include "zip/ZipReader.h"
 
 namespace settings {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 #include "support/Log.h"
 
 namespace settings {

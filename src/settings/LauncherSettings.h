@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/SocketTargets.h"
+#include "ini/SocketTargets.h"
 
 namespace settings {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "service/HashKey.h"
+#include "hashdict/HashKey.h"
 #include "update/DownloadProgress.h"
 #include "update/PartialDownload.h"
 #include "update/UpdateHost.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "testing/TempFolder.h"
 
 namespace cache {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 #include "settings/LauncherSettings.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "launcher/ILauncherHost.h"
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 
 namespace launcher_test {
 

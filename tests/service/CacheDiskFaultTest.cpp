@@ -17,7 +17,7 @@
 #include "FaultTestFiles.h"
 #include "GameClient.h"
 #include "ResourceServerProcess.h"
-#include "TempFolder.h"
+#include "testing/TempFolder.h"
 
 namespace service::testing {
 namespace {

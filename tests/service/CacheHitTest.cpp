@@ -10,7 +10,7 @@
 
 #include "SessionServerFixture.h"
 #include "cache/ScrambleHead.h"
-#include "service/FileHash.h"
+#include "hashdict/FileHash.h"
 
 namespace service {
 namespace {

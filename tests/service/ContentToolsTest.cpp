@@ -8,12 +8,12 @@
 #include "ContentServer.h"
 #include "Eventually.h"
 #include "GameClient.h"
-#include "TempFolder.h"
-#include "service/FileHash.h"
-#include "service/GameMovieCipher.h"
-#include "service/HashDictionary.h"
-#include "service/HashKey.h"
-#include "service/HashedSuffixes.h"
+#include "testing/TempFolder.h"
+#include "hashdict/FileHash.h"
+#include "moviecipher/GameMovieCipher.h"
+#include "hashdict/HashDictionary.h"
+#include "hashdict/HashKey.h"
+#include "hashdict/HashedSuffixes.h"
 #include "testing/ChildProcess.h"
 
 namespace service {

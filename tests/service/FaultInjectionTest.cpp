@@ -11,11 +11,11 @@
 #include "FaultContentServer.h"
 #include "FaultTestFiles.h"
 #include "GameClient.h"
-#include "TempFolder.h"
+#include "testing/TempFolder.h"
 #include "http/CCurlHttpClient.h"
-#include "service/FileHash.h"
-#include "service/HashDictionary.h"
-#include "service/HashedSuffixes.h"
+#include "hashdict/FileHash.h"
+#include "hashdict/HashDictionary.h"
+#include "hashdict/HashedSuffixes.h"
 #include "service/SessionServer.h"
 
 namespace service::testing {

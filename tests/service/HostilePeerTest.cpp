@@ -23,7 +23,7 @@
 #include "FaultContentServer.h"
 #include "GameClient.h"
 #include "ResourceServerProcess.h"
-#include "TempFolder.h"
+#include "testing/TempFolder.h"
 
 namespace service::testing {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "service/FileHash.h"
-#include "service/HashDictionary.h"
+#include "hashdict/FileHash.h"
+#include "hashdict/HashDictionary.h"
 
 namespace service::testing {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "SessionServerFixture.h"
-#include "service/FileHash.h"
+#include "hashdict/FileHash.h"
 
 namespace service {
 namespace {

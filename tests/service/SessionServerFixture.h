@@ -9,10 +9,10 @@
 #include "ContentServer.h"
 #include "Eventually.h"
 #include "GameClient.h"
-#include "TempFolder.h"
+#include "testing/TempFolder.h"
 #include "http/CCurlHttpClient.h"
-#include "service/HashDictionary.h"
-#include "service/HashedSuffixes.h"
+#include "hashdict/HashDictionary.h"
+#include "hashdict/HashedSuffixes.h"
 #include "service/SessionServer.h"
 
 namespace service::testing {

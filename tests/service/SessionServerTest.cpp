@@ -6,7 +6,7 @@
 
 #include "SessionServerFixture.h"
 #include "cache/ScrambleHead.h"
-#include "service/FileHash.h"
+#include "hashdict/FileHash.h"
 #include "support/Log.h"
 #include "testing/LogRecorder.h"
 

@@ -7,7 +7,7 @@
 
 #include "TestPackage.h"
 #include "ZipTestArchive.h"
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 #include "settings/LauncherConfig.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 #include "settings/LauncherSettings.h"
 
 namespace {

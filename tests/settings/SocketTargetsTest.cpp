@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/SocketTargets.h"
+#include "ini/SocketTargets.h"
 
 namespace {
 

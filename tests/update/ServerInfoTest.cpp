@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "update/ServerInfo.h"
+#include "serverinfo/ServerInfo.h"
 
 namespace {
 

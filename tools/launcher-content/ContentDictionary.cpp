@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "service/FileHash.h"
-#include "service/HashDictionary.h"
+#include "hashdict/FileHash.h"
+#include "hashdict/HashDictionary.h"
 #include "support/Utf8.h"
 
 namespace content {

@@ -11,9 +11,9 @@
 
 #include "ContentDictionary.h"
 #include "ZipWriter.h"
-#include "service/FileHash.h"
-#include "service/GameMovieCipher.h"
-#include "service/HashKey.h"
+#include "hashdict/FileHash.h"
+#include "moviecipher/GameMovieCipher.h"
+#include "hashdict/HashKey.h"
 #include "settings/LauncherSettings.h"
 #include "support/Utf8.h"
 

@@ -8,7 +8,7 @@
 #include "Publish.h"
 #include "Signing.h"
 #include "ToolUsage.h"
-#include "service/HashedSuffixes.h"
+#include "hashdict/HashedSuffixes.h"
 #include "support/Utf8.h"
 
 namespace {

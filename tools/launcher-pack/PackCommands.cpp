@@ -14,9 +14,9 @@
 #include "PackageChecks.h"
 #include "PackageReader.h"
 #include "ZipWriter.h"
-#include "settings/MappedFile.h"
-#include "settings/PackageImage.h"
-#include "settings/ZipReader.h"
+#include "zip/MappedFile.h"
+#include "zip/PackageImage.h"
+#include "zip/ZipReader.h"
 
 namespace pack {
 

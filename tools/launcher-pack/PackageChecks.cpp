@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "HttpAddress.h"
-#include "settings/IniReader.h"
+#include "ini/IniReader.h"
 #include "settings/LauncherSettings.h"
-#include "settings/SocketTargets.h"
+#include "ini/SocketTargets.h"
 
 namespace pack {
 

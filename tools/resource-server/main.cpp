@@ -10,7 +10,7 @@
 #include "ToolUsage.h"
 #include "http/CCurlHttpClient.h"
 #include "service/FileService.h"
-#include "service/HashedSuffixes.h"
+#include "hashdict/HashedSuffixes.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
 

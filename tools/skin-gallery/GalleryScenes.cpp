@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "launcher/CStandardDialog.h"
-#include "launcher/CTranslucentDialog.h"
+#include "dialog/CStandardDialog.h"
+#include "dialog/CTranslucentDialog.h"
 #include "skin/CProgressCtrlST.h"
 #include "skin/CxSkinButton.h"
 

@@ -1,0 +1,273 @@
+#include "player/CShockwaveFlash.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "player/FlashPageHost.h"
+#include "player/FlashPlayerScheme.h"
+#include "player/MovieHttpLoads.h"
+#include "player/PlayerFolder.h"
+#include "player/SocketRelay.h"
+#include "platform/UrlOpener.h"
+#include "support/Log.h"
+
+// The page's files are compiled into this static library; its resources need an explicit start.
+static void InitFlashPageResources() {
+    Q_INIT_RESOURCE(flash_page);
+}
+
+namespace game {
+
+namespace {
+
+// One value as a script literal.
+QString ScriptText(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+bool IsPlayerAddress(const QUrl& url) {
+    return url.scheme() == FlashSchemeName && url.host() == "player";
+}
+
+// Web addresses the movie opens go to the user's browser.
+void OpenOutside(QUrl url) {
+    if (url.scheme() != "http" && url.scheme() != "https") {
+        return;
+    }
+    // The player appends an empty query to every address it opens.
+    if (url.hasQuery() && url.query().isEmpty()) {
+        url.setQuery(QString());
+    }
+    platform::OpenUrl(url.toString().toStdString());
+}
+
+// A window the movie opens: its first address goes to the user's browser, then it goes away.
+class OutsideWindowPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        OpenOutside(url);
+        deleteLater();
+        return false;
+    }
+};
+
+// The player page. It never leaves its own origin: another page in it would reach the control's
+// channel. What its scripts report as errors goes to the log.
+class FlashPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (IsPlayerAddress(url)) {
+            return true;
+        }
+        if (isMainFrame) {
+            OpenOutside(url);
+        }
+        return false;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override {
+        return new OutsideWindowPage(profile(), this);
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int line, const QString& source) override {
+        if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("LAUNCHER_FLASH_CONSOLE")) {
+            hoplib::Log(hoplib::LogLevelError, L"Flash page: %ls (%ls:%d)",
+                        message.toStdWString().c_str(), source.toStdWString().c_str(), line);
+        }
+    }
+};
+
+}  // namespace
+
+CShockwaveFlash::CShockwaveFlash() = default;
+
+CShockwaveFlash::~CShockwaveFlash() {
+    // A page must go before its profile.
+    delete m_view;
+    delete m_page;
+    delete m_profile;
+}
+
+bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidget* parent,
+                             int childId) {
+    const QString playerFolder = PlayerFolder();
+    if (playerFolder.isEmpty() || m_page != nullptr) {
+        return false;
+    }
+    InitFlashPageResources();
+    setParent(parent);
+    setObjectName(windowName);
+    setGeometry(rect);
+    m_childId = childId;
+
+    m_profile = new QWebEngineProfile();
+    m_scheme = new FlashSchemeHandler(playerFolder, this);
+    m_profile->installUrlSchemeHandler(FlashSchemeName, m_scheme);
+    m_page = new FlashPage(m_profile);
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+
+    m_host = new FlashPageHost(this);
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject("host", m_host);
+    m_httpLoads = new MovieHttpLoads(this);
+    m_channel->registerObject("http", m_httpLoads);
+    m_scheme->SetHttpLoads(m_httpLoads);
+    m_page->setWebChannel(m_channel);
+    connect(m_host, &FlashPageHost::PageReady, this, &CShockwaveFlash::OnPageReady);
+    connect(m_host, &FlashPageHost::PlayerReady, this, [this] {
+        m_playerReady = true;
+        emit PlayerReady();
+    });
+    connect(m_host, &FlashPageHost::PlayerFailed, this, [](const QString& error) {
+        hoplib::Log(hoplib::LogLevelError, L"Flash player failed: %ls",
+                    error.toStdWString().c_str());
+    });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [](bool ok) {
+        if (!ok) {
+            hoplib::Log(hoplib::LogLevelError, L"Flash player page did not load");
+        }
+    });
+    connect(m_host, &FlashPageHost::MovieStarted, this, &CShockwaveFlash::MovieStarted);
+    connect(m_host, &FlashPageHost::FlashCall, this, &CShockwaveFlash::FlashCall);
+    connect(m_host, &FlashPageHost::FSCommand, this, &CShockwaveFlash::FSCommand);
+
+    m_view = new QWebEngineView(this);
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_page->load(QUrl(QString(FlashPageOrigin) + "/player.html"));
+    return true;
+}
+
+void CShockwaveFlash::OnPageReady() {
+    m_pageReady = true;
+    for (const QString& script : std::exchange(m_waitingScripts, {})) {
+        m_page->runJavaScript(script);
+    }
+}
+
+void CShockwaveFlash::RunScript(const QString& script) {
+    if (m_page == nullptr) {
+        return;
+    }
+    if (m_pageReady) {
+        m_page->runJavaScript(script);
+    } else {
+        m_waitingScripts.push_back(script);
+    }
+}
+
+bool CShockwaveFlash::StartRelay() {
+    if (m_relay == nullptr) {
+        m_relay = new SocketRelay(this);
+    }
+    return m_relay->Listen();
+}
+
+bool CShockwaveFlash::AllowLoopbackSocket(uint16_t port) {
+    if (!StartRelay()) {
+        return false;
+    }
+    m_relay->AllowPort(port);
+    if (!m_socketPorts.contains(port)) {
+        m_socketPorts.push_back(port);
+    }
+    return true;
+}
+
+bool CShockwaveFlash::AllowSocketTargets(const std::vector<settings::SocketTarget>& targets) {
+    if (targets.empty()) {
+        return true;
+    }
+    if (!StartRelay()) {
+        return false;
+    }
+    for (const settings::SocketTarget& target : targets) {
+        const QString host = QString::fromStdString(target.host);
+        for (unsigned port = target.firstPort; port <= target.lastPort; ++port) {
+            m_relay->AllowTarget(host, static_cast<uint16_t>(port));
+            m_socketTargets.push_back({host, static_cast<uint16_t>(port)});
+        }
+    }
+    return true;
+}
+
+uint16_t CShockwaveFlash::RelayPort() const {
+    return m_relay != nullptr ? m_relay->Port() : 0;
+}
+
+QString CShockwaveFlash::SocketProxies() const {
+    QJsonArray proxies;
+    for (const uint16_t port : m_socketPorts) {
+        for (const char* host : {"localhost", "127.0.0.1"}) {
+            QJsonObject proxy;
+            proxy["host"] = host;
+            proxy["port"] = port;
+            proxy["proxyUrl"] = m_relay->ProxyAddress(host, port);
+            proxies.append(proxy);
+        }
+    }
+    for (const auto& [host, port] : m_socketTargets) {
+        proxies.append(QJsonObject{
+            {"host", host}, {"port", port}, {"proxyUrl", m_relay->ProxyAddress(host, port)}});
+    }
+    return QString::fromUtf8(QJsonDocument(proxies).toJson(QJsonDocument::Compact));
+}
+
+void CShockwaveFlash::LoadMovie(QByteArray movie) {
+    if (m_scheme == nullptr) {
+        return;
+    }
+    const QString address = m_scheme->PublishMovie(std::move(movie));
+    RunScript(QString("flashHost.load(%1, %2);").arg(ScriptText(address), SocketProxies()));
+    m_playing = true;
+}
+
+void CShockwaveFlash::Play() {
+    RunScript("flashHost.play();");
+    m_playing = true;
+}
+
+void CShockwaveFlash::Stop() {
+    RunScript("flashHost.pause();");
+    m_playing = false;
+}
+
+std::wstring CShockwaveFlash::CallFunction(const std::wstring& request) {
+    RunScript(QString("flashHost.call(%1);").arg(ScriptText(QString::fromStdWString(request))));
+    return {};
+}
+
+void CShockwaveFlash::AllowGameHttpHosts(const std::vector<std::string>& gameAddresses,
+                                         uint16_t resourcePort) {
+    if (m_httpLoads != nullptr) {
+        m_httpLoads->AllowWithoutPolicy(gameAddresses, resourcePort);
+    }
+}
+
+void CShockwaveFlash::ClearHttpCache() {
+    if (m_profile != nullptr) {
+        m_profile->clearHttpCache();
+    }
+    if (m_httpLoads != nullptr) {
+        m_httpLoads->ForgetCached();
+    }
+}
+
+}  // namespace game
