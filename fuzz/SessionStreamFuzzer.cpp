@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/SessionProtocol.h"
 #include "service/ResourceName.h"
 #include "service/SessionClient.h"
-#include "protocol/SessionProtocol.h"
 #include "service/SessionServer.h"
 #include "support/Log.h"
 

@@ -14,10 +14,10 @@
 #include <functional>
 #include <vector>
 
+#include "bridge/FlashRequest.h"
 #include "player/CShockwaveFlash.h"
 #include "player/FlashMemoryStream.h"
 #include "player/FlashPlayerScheme.h"
-#include "bridge/FlashRequest.h"
 #include "player/MovieLoading.h"
 #include "player/SocketRelay.h"
 #include "support/Log.h"

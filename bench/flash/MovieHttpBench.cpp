@@ -12,10 +12,10 @@
 #include <mutex>
 #include <vector>
 
+#include "moviehttp/MovieHttpTransfers.h"
 #include "player/CShockwaveFlash.h"
 #include "player/FlashMemoryStream.h"
 #include "player/FlashPlayerScheme.h"
-#include "moviehttp/MovieHttpTransfers.h"
 #include "player/MovieLoading.h"
 #include "support/Log.h"
 

@@ -11,13 +11,12 @@
 #include "app/DesktopIntegration.h"
 #include "app/StartPath.h"
 #include "browser/WebEngineStart.h"
-#include "gamewindow/CGameDialog.h"
+#include "flashlauncher/CFlashDialog.h"
 #include "gamelogic/Relaunch.h"
+#include "gamewindow/CGameDialog.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpResponse.h"
-#include "flashlauncher/CFlashDialog.h"
 #include "launcher/CLauncherTranslucentDlg.h"
-#include "webengine/BrowserEngine.h"
 #include "platform/ExecutablePath.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessSpawn.h"
@@ -29,6 +28,7 @@
 #include "update/RequestKinds.h"
 #include "update/UpdateDlg.h"
 #include "update/UpdateScript.h"
+#include "webengine/BrowserEngine.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/LauncherApp.h"
-#include "player/FlashPlayerScheme.h"
 #include "platform/LogFile.h"
+#include "player/FlashPlayerScheme.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");

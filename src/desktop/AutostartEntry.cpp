@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/ReplaceFile.h"
 #include "desktop/XdgUserDirs.h"
+#include "platform/ReplaceFile.h"
 
 namespace platform {
 

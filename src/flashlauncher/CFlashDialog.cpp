@@ -8,13 +8,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "player/CShockwaveFlash.h"
-#include "player/MovieLoading.h"
-#include "player/PlayerFolder.h"
 #include "flashlauncher/ColorKeyRegion.h"
 #include "flashlauncher/FlashLauncherCalls.h"
 #include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
+#include "player/CShockwaveFlash.h"
+#include "player/MovieLoading.h"
+#include "player/PlayerFolder.h"
 #include "support/Log.h"
 
 namespace launcher {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "gamelogic/ConfigIni.h"
 #include "desktop/AutostartEntry.h"
+#include "gamelogic/ConfigIni.h"
 #include "platform/ExecutablePath.h"
 #include "platform/IniValueFile.h"
 #include "platform/RegistryStore.h"

@@ -1,10 +1,10 @@
 #include "gamelogic/ConfigIni.h"
 
-#include "platform/ExecutablePath.h"
 #include "desktop/FolderWritable.h"
-#include "platform/IniValueFile.h"
 #include "desktop/XdgUserDirs.h"
 #include "ini/IniReader.h"
+#include "platform/ExecutablePath.h"
+#include "platform/IniValueFile.h"
 
 namespace game {
 

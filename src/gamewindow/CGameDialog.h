@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "player/CShockwaveFlash.h"
 #include "bridge/ClientCommands.h"
+#include "bridge/MovieCall.h"
 #include "gamelogic/FramePieces.h"
 #include "gamelogic/GameButtons.h"
 #include "gamelogic/GameTitle.h"
 #include "gamelogic/GameWindowStates.h"
 #include "gamelogic/InputFilter.h"
-#include "bridge/MovieCall.h"
 #include "gamelogic/TrayIcon.h"
+#include "player/CShockwaveFlash.h"
 
 class QLabel;
 class QSystemTrayIcon;

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "http/CurlHandles.h"
 #include "moviehttp/HttpLoadPipe.h"
 #include "moviehttp/HttpLoadRules.h"
-#include "http/CurlHandles.h"
 
 namespace game {
 

@@ -10,12 +10,12 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include "platform/UrlOpener.h"
 #include "player/FlashPageHost.h"
 #include "player/FlashPlayerScheme.h"
 #include "player/MovieHttpLoads.h"
 #include "player/PlayerFolder.h"
 #include "player/SocketRelay.h"
-#include "platform/UrlOpener.h"
 #include "support/Log.h"
 
 // The page's files are compiled into this static library; its resources need an explicit start.

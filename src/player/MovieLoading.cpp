@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/MessageBox.h"
 #include "player/CShockwaveFlash.h"
 #include "player/FlashMemoryStream.h"
-#include "platform/MessageBox.h"
 #include "settings/LauncherConfig.h"
 
 namespace game {

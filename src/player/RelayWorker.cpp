@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "player/FlashPlayerScheme.h"
-#include "socketrules/LocalAddress.h"
 #include "player/SocketRelay.h"
+#include "socketrules/LocalAddress.h"
 #include "support/Log.h"
 
 namespace game {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "net/DataPacket.h"
 #include "hashdict/FileHash.h"
+#include "net/DataPacket.h"
 
 namespace cache {
 class OpenFileCache;

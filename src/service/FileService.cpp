@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "http/CCurlHttpClient.h"
-#include "net/DescriptorLimit.h"
 #include "hashdict/FileHash.h"
-#include "moviecipher/GameMovieCipher.h"
 #include "hashdict/HashDictionary.h"
 #include "hashdict/HashedSuffixes.h"
+#include "http/CCurlHttpClient.h"
+#include "moviecipher/GameMovieCipher.h"
+#include "net/DescriptorLimit.h"
 #include "service/SessionServer.h"
 #include "service/WholeFileWrite.h"
 #include "support/Log.h"

@@ -5,24 +5,24 @@
 #include <filesystem>
 #include <vector>
 
-#include "http/CCurlHttpClient.h"
-#include "service/FileService.h"
 #include "hashdict/HashKey.h"
+#include "http/CCurlHttpClient.h"
+#include "serverinfo/ServerInfo.h"
+#include "service/FileService.h"
 #include "service/SessionServer.h"
 #include "service/WholeFileWrite.h"
 #include "settings/LauncherConfig.h"
 #include "settings/ToWide.h"
-#include "zip/ZipReader.h"
-#include "zip/ZipWholeEntry.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
 #include "update/PartialDownload.h"
 #include "update/RequestKinds.h"
 #include "update/RetryBackOff.h"
-#include "serverinfo/ServerInfo.h"
 #include "update/StatusText.h"
 #include "update/StoreFailureText.h"
 #include "update/UpdateWindowAlive.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWholeEntry.h"
 
 namespace update {
 

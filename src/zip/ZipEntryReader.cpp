@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "zip/ZipLocalHeader.h"
 #include "support/Log.h"
+#include "zip/ZipLocalHeader.h"
 
 namespace settings {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "support/Utf8.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntryDescription.h"
 #include "zip/ZipLastResult.h"
 #include "zip/ZipNameMatch.h"
-#include "support/Utf8.h"
 
 namespace settings {
 

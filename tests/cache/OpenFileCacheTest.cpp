@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/TempFolder.h"
 #include "cache/ScrambleHead.h"
+#include "testing/TempFolder.h"
 
 namespace cache {
 namespace {

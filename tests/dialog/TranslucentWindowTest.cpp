@@ -7,8 +7,8 @@
 #include <QTest>
 #include <functional>
 
-#include "launcher/FakePointer.h"
 #include "TestDialogs.h"
+#include "launcher/FakePointer.h"
 
 using namespace launcher_test;
 

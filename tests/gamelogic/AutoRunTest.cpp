@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "GameTestSupport.h"
+#include "desktop/AutostartEntry.h"
 #include "gamelogic/AutoRun.h"
 #include "gamelogic/ConfigIni.h"
-#include "desktop/AutostartEntry.h"
 #include "platform/IniValueFile.h"
 #include "platform/RegistryStore.h"
 #include "testing/LogRecorder.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
-#include "gamelogic/ConfigIni.h"
 #include "desktop/XdgUserDirs.h"
+#include "gamelogic/ConfigIni.h"
 
 using namespace game;
 using gametest::ScopedEnv;

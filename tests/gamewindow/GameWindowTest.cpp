@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ClientSandbox.h"
-#include "game/FakeKeyboard.h"
 #include "XScreen.h"
+#include "game/FakeKeyboard.h"
 #include "launcher/FakePointer.h"
 #include "testing/ChildProcess.h"
 #include "testing/NotificationArea.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "testing/TempFolder.h"
 #include "cache/ScrambleHead.h"
 #include "hashdict/HashedSuffixes.h"
+#include "testing/TempFolder.h"
 
 namespace service {
 namespace {

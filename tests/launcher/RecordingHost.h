@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/ILauncherHost.h"
 #include "ini/IniReader.h"
+#include "launcher/ILauncherHost.h"
 
 namespace launcher_test {
 

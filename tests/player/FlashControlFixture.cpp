@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QThread>
 
-#include "player/FlashMemoryStream.h"
 #include "bridge/FlashRequest.h"
+#include "player/FlashMemoryStream.h"
 #include "player/MovieLoading.h"
 
 std::unique_ptr<QWidget> FlashControlTest::s_window;

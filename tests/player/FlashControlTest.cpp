@@ -7,8 +7,8 @@
 #include "TestPackage.h"
 #include "bridge/FlashRequest.h"
 #include "bridge/MovieCall.h"
-#include "player/MovieLoading.h"
 #include "platform/UrlOpener.h"
+#include "player/MovieLoading.h"
 #include "settings/LauncherConfig.h"
 
 using Values = std::vector<std::string>;

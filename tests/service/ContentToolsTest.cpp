@@ -8,13 +8,13 @@
 #include "ContentServer.h"
 #include "Eventually.h"
 #include "GameClient.h"
-#include "testing/TempFolder.h"
 #include "hashdict/FileHash.h"
-#include "moviecipher/GameMovieCipher.h"
 #include "hashdict/HashDictionary.h"
 #include "hashdict/HashKey.h"
 #include "hashdict/HashedSuffixes.h"
+#include "moviecipher/GameMovieCipher.h"
 #include "testing/ChildProcess.h"
+#include "testing/TempFolder.h"
 
 namespace service {
 namespace {

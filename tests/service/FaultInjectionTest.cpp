@@ -11,12 +11,12 @@
 #include "FaultContentServer.h"
 #include "FaultTestFiles.h"
 #include "GameClient.h"
-#include "testing/TempFolder.h"
-#include "http/CCurlHttpClient.h"
 #include "hashdict/FileHash.h"
 #include "hashdict/HashDictionary.h"
 #include "hashdict/HashedSuffixes.h"
+#include "http/CCurlHttpClient.h"
 #include "service/SessionServer.h"
+#include "testing/TempFolder.h"
 
 namespace service::testing {
 namespace {

@@ -14,16 +14,16 @@
 
 #include "ContentServer.h"
 #include "GameClient.h"
-#include "testing/TempFolder.h"
 #include "cache/ScrambleHead.h"
-#include "http/CCurlHttpClient.h"
 #include "hashdict/FileHash.h"
 #include "hashdict/HashDictionary.h"
 #include "hashdict/HashedSuffixes.h"
+#include "http/CCurlHttpClient.h"
 #include "service/SessionServer.h"
 #include "support/Log.h"
 #include "testing/LogRecorder.h"
 #include "testing/LoopbackListener.h"
+#include "testing/TempFolder.h"
 
 namespace service {
 namespace {

@@ -9,11 +9,11 @@
 #include "ContentServer.h"
 #include "Eventually.h"
 #include "GameClient.h"
-#include "testing/TempFolder.h"
-#include "http/CCurlHttpClient.h"
 #include "hashdict/HashDictionary.h"
 #include "hashdict/HashedSuffixes.h"
+#include "http/CCurlHttpClient.h"
 #include "service/SessionServer.h"
+#include "testing/TempFolder.h"
 
 namespace service::testing {
 

@@ -12,8 +12,8 @@
 #include "ContentDictionary.h"
 #include "ZipWriter.h"
 #include "hashdict/FileHash.h"
-#include "moviecipher/GameMovieCipher.h"
 #include "hashdict/HashKey.h"
+#include "moviecipher/GameMovieCipher.h"
 #include "settings/LauncherSettings.h"
 #include "support/Utf8.h"
 

@@ -6,8 +6,8 @@
 
 #include "HttpAddress.h"
 #include "ini/IniReader.h"
-#include "settings/LauncherSettings.h"
 #include "ini/SocketTargets.h"
+#include "settings/LauncherSettings.h"
 
 namespace pack {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ToolUsage.h"
+#include "hashdict/HashedSuffixes.h"
 #include "http/CCurlHttpClient.h"
 #include "service/FileService.h"
-#include "hashdict/HashedSuffixes.h"
 #include "support/Log.h"
 #include "support/Utf8.h"
 
