@@ -7,8 +7,7 @@
 namespace service {
 
 // The game movie file is AES (ECB, no padding) over the movie with a fixed word mask applied
-// first; a tail shorter than one block stays unencrypted. Publisher and client share the mask.
-constexpr uint32_t GameMovieMask[4] = {0x6D3A91C5u, 0x1FB4E872u, 0xC05D2A9Bu, 0x84E7136Fu};
+// first (GameMovieMask.h); a tail shorter than one block stays unencrypted.
 
 // Decrypts size bytes of source into destination (at least size bytes): AES decryption of every
 // whole 16-byte block, the tail copied, then every whole little-endian word XOR-ed with the mask.

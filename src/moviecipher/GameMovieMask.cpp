@@ -1,7 +1,5 @@
 #include "moviecipher/GameMovieMask.h"
 
-#include "moviecipher/GameMovieCipher.h"
-
 namespace service {
 namespace {
 

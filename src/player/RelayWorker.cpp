@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "player/FlashPlayerScheme.h"
-#include "player/SocketRelay.h"
 #include "socketrules/LocalAddress.h"
 #include "support/Log.h"
 

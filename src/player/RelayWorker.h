@@ -23,6 +23,10 @@ class QWebSocketCorsAuthenticator;
 
 namespace game {
 
+// What the relay holds for the page at most: it reads no more from the TCP side while this much
+// waits to be written to the WebSocket.
+constexpr qint64 RelayQueueLimitBytes = 1 << 20;
+
 // The most sockets a movie may hold open at once.
 constexpr int MaxOpenSockets = 64;
 constexpr int ConnectTimeoutMs = 10000;

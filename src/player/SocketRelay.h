@@ -9,10 +9,6 @@
 
 namespace game {
 
-// What the relay holds for the page at most: it reads no more from the TCP side while this much
-// waits to be written to the WebSocket.
-constexpr qint64 RelayQueueLimitBytes = 1 << 20;
-
 // Carries the movie's sockets: the player opens a WebSocket here for each socket of the movie,
 // and the relay opens a plain TCP connection to the address the movie asked for and copies bytes
 // both ways. It listens on loopback only, accepts only the player page's origin and its own secret

@@ -5,14 +5,13 @@
 #include <string_view>
 
 #include "protocol/CustomZRServerClientSocket.h"
+#include "service/SessionHost.h"
 
 namespace http {
 class CCurlHttpResponse;
 }
 
 namespace service {
-
-class CSessionServer;
 
 // One game client connection: sets its addresses (command 1) and asks for resource files by
 // relative name (command 2), answered from the cache or fetched from the content server.
@@ -29,7 +28,7 @@ public:
     // Longest address or local name, in UTF-16 units with the terminator.
     static constexpr size_t MaxTextUnits = 128;
 
-    CSessionClient(CSessionServer& server, int id);
+    CSessionClient(SessionHost& host, int id);
 
     int Id() const { return m_id; }
     uint64_t DisconnectTick() const { return m_disconnectTick; }
@@ -65,7 +64,7 @@ private:
     // Status 1 with the address that cannot be or was not fetched.
     void ReplyFailed(const FileRequest& request, int32_t size, std::string_view address);
 
-    CSessionServer& m_server;
+    SessionHost& m_host;
     int m_id;
     uint64_t m_disconnectTick = 0;
     uint64_t m_nextTrimTick = 0;

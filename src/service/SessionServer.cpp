@@ -133,6 +133,11 @@ VerifiedFileMemo& CSessionServer::FileMemo() {
     return m_fileMemo;
 }
 
+bool CSessionServer::StartFetch(std::unique_ptr<http::CCurlHttpRequest>& request) {
+    request->SetCallback(this, &CSessionServer::OnFileFetched);
+    return m_httpClient != nullptr && m_httpClient->Submit(request) == 0;
+}
+
 CSessionClient* CSessionServer::FindConnectedClient(int id) {
     ClientList& clients = Clients();
     for (int i = clients.Count() - 1; i >= 0; --i) {

@@ -11,6 +11,7 @@
 #include "cache/OpenFileCache.h"
 #include "http/CCObject.h"
 #include "net/CustomServerSocket.h"
+#include "service/SessionHost.h"
 #include "service/VerifiedFileMemo.h"
 
 namespace http {
@@ -26,7 +27,9 @@ class CSessionClient;
 // files from the cache folder, fetching misses from the content server. CCObject comes first so
 // that a completion callback, called through a CCObject pointer, finds this object at the same
 // address.
-class CSessionServer : public http::CCObject, public hoplib::inet::socket::CCustomServerSocket {
+class CSessionServer : public http::CCObject,
+                       public hoplib::inet::socket::CCustomServerSocket,
+                       public SessionHost {
 public:
     // Closed connections wait, inert, this long before they are deleted.
     static constexpr uint64_t ClosedClientLingerMs = 300000;
@@ -40,14 +43,13 @@ public:
     // The client that fetches misses and whose completions the data thread delivers; it wakes
     // the data thread whenever a completion arrives. Set before the data thread starts.
     void SetHttpClient(http::CCurlHttpClient* client);
-    http::CCurlHttpClient* HttpClient() const { return m_httpClient; }
 
     // Defaults of every new connection: the cache folder (at most 255 units) and the content
     // server's base address (at most 127 bytes).
     void SetLocalAddress(const wchar_t* address);
     void SetResourceAddress(const char* address);
-    std::wstring LocalAddress();
-    std::string ResourceAddress();
+    std::wstring LocalAddress() override;
+    std::string ResourceAddress() override;
 
     // The server's part of the work cycle, then delivery of finished fetches.
     void Run() override;
@@ -64,13 +66,15 @@ public:
 
     // Cache files known to match the dictionary, for the connections on the data thread. A drop
     // asked for since the last call empties it first.
-    VerifiedFileMemo& FileMemo();
+    VerifiedFileMemo& FileMemo() override;
     // Any thread: the memo is emptied before its next use (the dictionary was loaded again).
     void DropFileMemo() { m_memoDropsAsked.fetch_add(1); }
     // Any thread: how many files the memo holds.
     size_t KnownFileCount() const { return m_fileMemo.Count(); }
     // Cache files kept open for the connections on the data thread.
-    cache::OpenFileCache& OpenFiles() { return m_openFiles; }
+    cache::OpenFileCache& OpenFiles() override { return m_openFiles; }
+    // A fetch for one of the connections, answered through OnFileFetched.
+    bool StartFetch(std::unique_ptr<http::CCurlHttpRequest>& request) override;
 
 private:
     CSessionClient* FindConnectedClient(int id);

@@ -1,4 +1,5 @@
 #include "moviecipher/GameMovieCipher.h"
+#include "moviecipher/GameMovieMask.h"
 
 #include <gtest/gtest.h>
 
