@@ -13,7 +13,7 @@ void CCustomServerClientSocket::Run() {
 
 void CCustomServerClientSocket::SendAndCheckIdle() {
     SendQueued();
-    if (m_idleCheck && IsConnected() && Now() >= LastActivityTick() + IdleTimeoutMs) {
+    if (IsConnected() && Now() >= LastActivityTick() + IdleTimeoutMs) {
         OnIdleTimeout();
     }
 }

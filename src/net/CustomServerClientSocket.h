@@ -25,14 +25,10 @@ public:
     const std::wstring& PeerAddressText() const { return m_peerAddressText; }
     int PeerPort() const { return m_peerPort; }
 
-    bool IdleCheck() const { return m_idleCheck; }
-    void SetIdleCheck(bool enabled) { m_idleCheck = enabled; }
-
 private:
     sockaddr_in m_peerAddress{};
     std::wstring m_peerAddressText;
     int m_peerPort = 0;
-    bool m_idleCheck = true;
 };
 
 }  // namespace hoplib::inet::socket

@@ -101,9 +101,6 @@ bool CCustomServerSocket::Start() {
         LogError(error, L"无法在%ls:%d端口监听%ls服务", host, m_port, name);
         return false;
     }
-    if (!CanStartAccept()) {
-        return false;
-    }
     m_acceptEnded = false;
     try {
         m_acceptThread = std::thread(&CCustomServerSocket::ServerSocketAcceptThreadRoutine, this);
@@ -127,7 +124,6 @@ void CCustomServerSocket::Stop() {
     Close();
     Wake();
     JoinThread(m_dataThread);
-    OnStopped();
 }
 
 void CCustomServerSocket::JoinThread(std::thread& thread) {
@@ -276,7 +272,6 @@ void CCustomServerSocket::TakeAccepted(int accepted, const sockaddr_in& peer) {
 }
 
 void CCustomServerSocket::DataThreadRoutine() {
-    OnThreadStart();
     while (!m_acceptEnded.load()) {
         uint64_t passStart = TickCount();
         // One work cycle per pass: the wait below returns at once when a connection has input
@@ -291,7 +286,6 @@ void CCustomServerSocket::DataThreadRoutine() {
     if (IsConnected()) {
         Close();
     }
-    OnThreadEnd();
     CloseAllClients();
 }
 
@@ -306,7 +300,7 @@ void CCustomServerSocket::WaitForActivity(int timeoutMs) {
         }
         inputWaiting = inputWaiting || client->HasInputToProcess();
         short events = POLLIN | POLLRDHUP;
-        if (client->SendingEnabled() && client->HasPendingSend()) {
+        if (client->HasPendingSend()) {
             events |= POLLOUT;
         }
         m_pollSet.push_back({client->Handle(), events, 0});

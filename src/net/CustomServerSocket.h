@@ -73,11 +73,7 @@ public:
     virtual CCustomServerClientSocket* CreateClientSocket(int socketHandle,
                                                           const sockaddr_in& peer) = 0;
     virtual void DestroyClientSocket(CCustomServerClientSocket* client);
-    virtual void OnThreadStart() {}
-    virtual void OnThreadEnd() {}
     virtual void OnClientAccepted(CCustomServerClientSocket* /*client*/) {}
-    virtual bool CanStartAccept() { return true; }
-    virtual void OnStopped() {}
     // Runs every connection from the newest to the oldest and removes the closed ones. Every
     // connection receives and processes before any sends (RunClients).
     virtual void ProcessClients();

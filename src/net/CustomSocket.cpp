@@ -25,10 +25,6 @@ CCustomSocket::~CCustomSocket() {
     }
 }
 
-void CCustomSocket::NotifyConnected() {
-    OnConnected();
-}
-
 void CCustomSocket::NotifyDisconnected() {
     OnDisconnected();
 }

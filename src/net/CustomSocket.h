@@ -13,10 +13,8 @@ public:
     CCustomSocket(const CCustomSocket&) = delete;
     CCustomSocket& operator=(const CCustomSocket&) = delete;
 
-    virtual void OnConnected() {}
     virtual void OnDisconnected() {}
     virtual void OnError(int /*errorCode*/) {}
-    virtual void NotifyConnected();
     virtual void NotifyDisconnected();
     // OnError, then Close.
     virtual void HandleError(int errorCode);
@@ -46,7 +44,6 @@ public:
 
     int Handle() const { return m_handle; }
     bool IsConnected() const { return m_connected; }
-    bool IsBlocking() const { return m_blocking; }
     const sockaddr_in& LocalAddress() const { return m_localAddress; }
     // Port the socket is bound to in host order (the system's choice after binding port 0), or 0.
     int BoundPort() const;

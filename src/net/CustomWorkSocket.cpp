@@ -55,7 +55,7 @@ void CCustomWorkSocket::ReceiveAndProcess() {
 }
 
 void CCustomWorkSocket::SendQueued() {
-    if (IsConnected() && m_sendingEnabled && SendPending() > 0) {
+    if (IsConnected() && SendPending() > 0) {
         m_lastActivityTick = Now();
     }
 }

@@ -42,8 +42,6 @@ public:
     void SetLastActivityTick(uint64_t tick) { m_lastActivityTick = tick; }
     uint64_t ConnectTick() const { return m_connectTick; }
     void SetConnectTick(uint64_t tick) { m_connectTick = tick; }
-    bool SendingEnabled() const { return m_sendingEnabled; }
-    void SetSendingEnabled(bool enabled) { m_sendingEnabled = enabled; }
 
     // Scheduling facts for the data thread's wait, all on the data thread.
     // Bytes were handed to the process buffer and have not been processed yet.
@@ -66,7 +64,6 @@ private:
     TickSource m_tickSource;
     uint64_t m_lastActivityTick = 0;
     uint64_t m_connectTick = 0;
-    bool m_sendingEnabled = true;
     bool m_inputWaiting = false;
     bool m_mayBeReadable = true;
     CRecvBuffer m_buffers[2];

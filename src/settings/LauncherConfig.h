@@ -37,13 +37,6 @@ public:
     bool LoadIniFromPackage(const std::string& entryName);
     bool LoadSettings();
 
-    const char* GetIniString(const char* section, const char* key, const char* defaultValue) const {
-        return m_ini.GetString(section, key, defaultValue);
-    }
-    int32_t GetIniInt(const char* section, const char* key, int32_t defaultValue) const {
-        return m_ini.GetInt(section, key, defaultValue);
-    }
-
     const LauncherSettings& Settings() const { return m_settings; }
     ZipArchive* Package() const { return m_package.get(); }
 

@@ -1,31 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "support/Utf8.h"
-#include "support/WideString.h"
 
 namespace {
 
 using namespace hoplib::string;
-
-TEST(StringTest, WideToAnsiCreatesOrFillsTarget) {
-    CWideString wide(L"启动 localhost");
-    std::unique_ptr<CAnsiString> created(wide.ToAnsi(nullptr));
-    EXPECT_EQ(std::string(created->Data()), "启动 localhost");
-
-    CWideString empty(nullptr);
-    CAnsiString target("old");
-    EXPECT_EQ(empty.ToAnsi(&target), &target);
-    EXPECT_EQ(std::string(target.Data()), "");
-}
-
-TEST(StringTest, ReallocZeroFreesTheBuffer) {
-    CAnsiString text("abc");
-    text.Realloc(0);
-    EXPECT_EQ(text.Data(), nullptr);
-}
 
 TEST(StringTest, Utf8RoundTripAndMalformedBytes) {
     std::string text = "没有附加配置文件 \xF0\x9F\x98\x80";
