@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "http/CCurlHttpClient.h"
+#include "http/CCurlHttpResponse.h"
 
 namespace {
 
-class Counter : public http::CCObject {
-public:
-    void OnResponse(const http::CCurlHttpResponse& response) {
-        ++m_done;
-        m_failed += response.m_success ? 0 : 1;
-        m_bytes += response.m_body.size();
-    }
-
+struct Counter {
     size_t m_done = 0;
     size_t m_failed = 0;
     size_t m_bytes = 0;
@@ -50,30 +44,26 @@ int main(int argc, char** argv) {
     }
     std::mutex lock;
     std::condition_variable landed;
-    bool notified = false;
-    client->SetCompletionNotifier([&] {
-        {
-            std::lock_guard hold(lock);
-            notified = true;
-        }
-        landed.notify_one();
-    });
-
     Counter counter;
     for (const std::string& url : urls) {
         auto request = std::make_unique<http::CCurlHttpRequest>();
         request->m_method = http::HttpMethodGet;
         request->m_url = url;
-        request->m_save = false;
-        request->SetCallback(&counter, &Counter::OnResponse);
+        // Without a delivery the completion counts on the transfer thread.
+        request->m_completion = [&](const http::CCurlHttpResponse& response) {
+            {
+                std::lock_guard hold(lock);
+                ++counter.m_done;
+                counter.m_failed += response.m_success ? 0 : 1;
+                counter.m_bytes += response.m_body.size();
+            }
+            landed.notify_one();
+        };
         client->Submit(request);
     }
-    while (counter.m_done < urls.size()) {
+    {
         std::unique_lock hold(lock);
-        landed.wait(hold, [&] { return notified; });
-        notified = false;
-        hold.unlock();
-        client->DispatchCompleted();
+        landed.wait(hold, [&] { return counter.m_done >= urls.size(); });
     }
     double elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)

@@ -20,6 +20,7 @@
 #include "platform/ExecutablePath.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessSpawn.h"
+#include "platform/UiThread.h"
 #include "platform/XdgFolders.h"
 #include "service/FileService.h"
 #include "settings/ToWide.h"
@@ -272,10 +273,11 @@ void LauncherApp::RequestHttp(int kind, const std::string& address,
     auto request = std::make_unique<http::CCurlHttpRequest>();
     request->m_method = http::HttpMethodGet;
     request->m_url = address;
-    request->m_save = false;
-    request->m_requestId = kind;
     request->m_headers = headers;
-    request->SetCallback(this, &LauncherApp::OnHttpCompleted);
+    request->m_completion = [this, kind](const http::CCurlHttpResponse& response) {
+        OnHttpCompleted(kind, response);
+    };
+    request->m_delivery = platform::RunOnUiThread;
     if (kind == update::KindDictionaryArchive || kind == update::KindGameMovie) {
         request->m_progress = DownloadProgressReporter(kind);
     }
@@ -302,8 +304,7 @@ http::ProgressFunction LauncherApp::DownloadProgressReporter(int kind) {
         };
 }
 
-void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {
-    const int kind = response.Request().m_requestId;
+void LauncherApp::OnHttpCompleted(int kind, const http::CCurlHttpResponse& response) {
     const bool success = response.m_success;
     const uint8_t* bytes = response.m_body.data();
     const size_t count = response.m_body.size();
@@ -315,7 +316,7 @@ void LauncherApp::OnHttpCompleted(const http::CCurlHttpResponse& response) {
         }
         return;
     }
-    // The asynchronous address's answer is not used; only the UI thread delivers the others.
+    // The asynchronous address's answer is not used.
     if (kind >= update::KindServerInfo && kind <= update::KindGameMovie && m_updateDlg) {
         m_updateDlg->OnHttpResult(kind, success, bytes, count, response.Request().m_url,
                                   {response.m_status, response.m_validator});

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "http/CCObject.h"
 #include "http/CCurlHttpRequest.h"
 #include "launcher/ILauncherHost.h"
 #include "settings/LauncherConfig.h"
@@ -33,8 +32,7 @@ namespace app {
 // version check, runs the first window and, when it returns, shuts everything down again. It
 // carries the values the windows hand to one another and routes the HTTP completions of the
 // update flow and the self-update.
-class LauncherApp : public http::CCObject,
-                    public update::UpdateHost,
+class LauncherApp : public update::UpdateHost,
                     public update::SelfUpdateHost,
                     public launcher::ILauncherHost {
 public:
@@ -106,7 +104,7 @@ private:
     void RemoveLeftovers(const std::string& folder);
     void ExitInstance();
     // The completion routing.
-    void OnHttpCompleted(const http::CCurlHttpResponse& response);
+    void OnHttpCompleted(int kind, const http::CCurlHttpResponse& response);
     // Hands a download's bytes so far to the update window.
     http::ProgressFunction DownloadProgressReporter(int kind);
 

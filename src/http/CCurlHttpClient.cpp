@@ -3,10 +3,7 @@
 #include <system_error>
 
 #include "http/BodyRecycler.h"
-#include "http/CacheWriter.h"
 #include "http/CurlTransfers.h"
-#include "support/Log.h"
-#include "support/TickCount.h"
 
 namespace http {
 
@@ -17,17 +14,8 @@ namespace {
 constexpr int IdleWaitMs = 1000;
 constexpr int ActiveWaitMs = 1000;
 
-constexpr uint64_t SlowDispatchMs = 1;
-
 std::mutex g_instanceLock;
 std::unique_ptr<CCurlHttpClient> g_instance;
-
-void Deliver(const CCurlHttpResponse& response) {
-    const CCurlHttpRequest& request = response.Request();
-    if (request.m_target != nullptr && request.m_callback != nullptr) {
-        (request.m_target->*request.m_callback)(response);
-    }
-}
 
 }  // namespace
 
@@ -48,7 +36,7 @@ void CCurlHttpClient::Shutdown() {
 }
 
 std::unique_ptr<CCurlHttpClient> CCurlHttpClient::Create(const CurlHttpTimeouts& timeouts) {
-    auto recycler = std::make_unique<BodyRecycler>();
+    auto recycler = std::make_shared<BodyRecycler>();
     std::unique_ptr<CurlTransfers> transfers = CurlTransfers::Create(timeouts, *recycler);
     if (!transfers) {
         return nullptr;
@@ -57,11 +45,9 @@ std::unique_ptr<CCurlHttpClient> CCurlHttpClient::Create(const CurlHttpTimeouts&
         new CCurlHttpClient(std::move(recycler), std::move(transfers)));
 }
 
-CCurlHttpClient::CCurlHttpClient(std::unique_ptr<BodyRecycler> recycler,
+CCurlHttpClient::CCurlHttpClient(std::shared_ptr<BodyRecycler> recycler,
                                  std::unique_ptr<CurlTransfers> transfers)
-    : m_recycler(std::move(recycler)),
-      m_transfers(std::move(transfers)),
-      m_cacheWriter(std::make_unique<CacheWriter>(*m_recycler)) {}
+    : m_recycler(std::move(recycler)), m_transfers(std::move(transfers)) {}
 
 CCurlHttpClient::~CCurlHttpClient() {
     Stop();
@@ -73,9 +59,6 @@ bool CCurlHttpClient::Start() {
         return false;
     }
     m_started = true;
-    if (!m_cacheWriter->Start()) {
-        return false;
-    }
     {
         std::lock_guard pending(m_pendingLock);
         m_stop = false;
@@ -84,7 +67,6 @@ bool CCurlHttpClient::Start() {
         m_transferThread = std::thread([this] { TransferThread(); });
     } catch (const std::system_error&) {
         m_stop = true;
-        m_cacheWriter->Stop();
         return false;
     }
     return true;
@@ -104,43 +86,6 @@ int CCurlHttpClient::Submit(std::unique_ptr<CCurlHttpRequest>& request) {
     return 0;
 }
 
-void CCurlHttpClient::DispatchCompleted() {
-    if (m_stop) {
-        return;
-    }
-    std::vector<std::unique_ptr<CCurlHttpResponse>> batch;
-    {
-        std::lock_guard hold(m_completedLock);
-        batch.swap(m_completed);
-    }
-    if (batch.empty()) {
-        return;
-    }
-    uint64_t start = hoplib::TickCount();
-    for (const auto& response : batch) {
-        Deliver(*response);
-    }
-    std::vector<std::unique_ptr<CCurlHttpResponse>> toSave;
-    for (auto& response : batch) {
-        if (response->Request().m_save && response->m_success) {
-            toSave.push_back(std::move(response));
-        } else {
-            m_recycler->Give(std::move(response->m_body));
-        }
-    }
-    batch.clear();
-    m_cacheWriter->Enqueue(std::move(toSave));
-    uint64_t elapsed = hoplib::TickCount() - start;
-    if (elapsed > SlowDispatchMs) {
-        hoplib::Log(hoplib::LogLevelProgress, L"time response=%d", static_cast<int>(elapsed));
-    }
-}
-
-void CCurlHttpClient::SetCompletionNotifier(CompletionNotifier notifier) {
-    std::lock_guard hold(m_notifierLock);
-    m_notifier = std::move(notifier);
-}
-
 void CCurlHttpClient::Stop() {
     std::lock_guard hold(m_lifecycleLock);
     m_started = true;
@@ -152,18 +97,12 @@ void CCurlHttpClient::Stop() {
         m_transfers->Wakeup();
         m_transferThread.join();
     }
-    m_cacheWriter->Stop();
     // Running transfers end here with the handles; their responses go with them.
     m_transfers.reset();
     std::deque<std::unique_ptr<CCurlHttpRequest>> pending;
     {
         std::lock_guard lock(m_pendingLock);
         pending.swap(m_pending);
-    }
-    std::vector<std::unique_ptr<CCurlHttpResponse>> completed;
-    {
-        std::lock_guard lock(m_completedLock);
-        completed.swap(m_completed);
     }
 }
 
@@ -200,30 +139,27 @@ bool CCurlHttpClient::StartPending() {
         for (auto& request : taken) {
             auto response = std::make_unique<CCurlHttpResponse>(std::move(request));
             if (!m_transfers->Begin(response)) {
-                // Delivered through DispatchCompleted, whose callback reports the failure.
-                QueueCompleted(std::move(response));
+                // Its completion reports the failure.
+                Complete(std::move(response));
             }
         }
     }
 }
 
 void CCurlHttpClient::Complete(std::unique_ptr<CCurlHttpResponse> response) {
-    if (response->Request().m_directCallback) {
-        Deliver(*response);
-        m_recycler->Give(std::move(response->m_body));
-        return;
-    }
-    QueueCompleted(std::move(response));
-}
-
-void CCurlHttpClient::QueueCompleted(std::unique_ptr<CCurlHttpResponse> response) {
-    {
-        std::lock_guard hold(m_completedLock);
-        m_completed.push_back(std::move(response));
-    }
-    std::lock_guard hold(m_notifierLock);
-    if (m_notifier) {
-        m_notifier();
+    Delivery delivery = std::move(response->Request().m_delivery);
+    // The work may run after the client has ended: it owns the response and shares the recycler.
+    auto work = [recycler = m_recycler,
+                 owned = std::shared_ptr<CCurlHttpResponse>(std::move(response))] {
+        if (owned->Request().m_completion) {
+            owned->Request().m_completion(*owned);
+        }
+        recycler->Give(std::move(owned->m_body));
+    };
+    if (delivery) {
+        delivery(std::move(work));
+    } else {
+        work();
     }
 }
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "http/CCObject.h"
 #include "http/CCurlHttpRequest.h"
 
 namespace http {
 
 // The outcome of one request; it owns the request, so both are always deleted together.
-class CCurlHttpResponse : public CCObject {
+class CCurlHttpResponse {
 public:
     explicit CCurlHttpResponse(std::unique_ptr<CCurlHttpRequest> request)
         : m_request(std::move(request)) {}
+    virtual ~CCurlHttpResponse() = default;
 
     const CCurlHttpRequest& Request() const { return *m_request; }
     CCurlHttpRequest& Request() { return *m_request; }

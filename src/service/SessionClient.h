@@ -44,9 +44,6 @@ public:
     bool CheckClientTag(const uint8_t* tag) override;
     void OnHandshake() override;
 
-    // The answer to a fetch this connection asked for.
-    void ReplyFetched(const http::CCurlHttpResponse& response);
-
 private:
     struct FileRequest {
         int32_t word1 = 0;
@@ -63,6 +60,8 @@ private:
     void Fetch(const FileRequest& request, const std::wstring& localName, const std::wstring& path);
     // Status 1 with the address that cannot be or was not fetched.
     void ReplyFailed(const FileRequest& request, int32_t size, std::string_view address);
+    // The answer to a fetch this connection asked for.
+    void ReplyFetched(const FileRequest& request, const http::CCurlHttpResponse& response);
 
     SessionHost& m_host;
     int m_id;

@@ -1,18 +1,24 @@
 #pragma once
 
-#include <memory>
+#include <functional>
 #include <string>
 
 namespace cache {
 class OpenFileCache;
 }
 namespace http {
-class CCurlHttpRequest;
+class CCurlHttpResponse;
 }
 
 namespace service {
 
+class CSessionClient;
 class VerifiedFileMemo;
+
+// The answer to a fetch, run on the data thread with the connection that asked for it, while
+// that connection is still connected.
+using FetchReply =
+    std::function<void(CSessionClient& client, const http::CCurlHttpResponse& response)>;
 
 // What a connection needs of the server it belongs to: the defaults of its addresses, the caches
 // that the connections of the data thread share, and the fetch of a file the cache lacks.
@@ -22,10 +28,10 @@ public:
     virtual std::string ResourceAddress() = 0;
     virtual VerifiedFileMemo& FileMemo() = 0;
     virtual cache::OpenFileCache& OpenFiles() = 0;
-    // Starts the fetch; its answer reaches the connection whose id the request carries, through
-    // ReplyFetched on the data thread. False when nothing will run it: request stays with the
-    // caller.
-    virtual bool StartFetch(std::unique_ptr<http::CCurlHttpRequest>& request) = 0;
+    // Fetches address for the connection with connectionId; a successful body is cached at
+    // cachePath. False when nothing will run the fetch (reply is then never called).
+    virtual bool StartFetch(int connectionId, const std::string& address,
+                            const std::wstring& cachePath, FetchReply reply) = 0;
 
 protected:
     ~SessionHost() = default;

@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include "http/BodyRecycler.h"
 #include "http/CCurlHttpClient.h"
 #include "http/CCurlHttpResponse.h"
+#include "http/DeliveryQueue.h"
 #include "service/SessionClient.h"
 #include "support/Log.h"
 #include "support/TickCount.h"
@@ -16,26 +18,24 @@ std::atomic<int> g_nextConnectionId{1};
 
 }  // namespace
 
-CSessionServer::CSessionServer() {
+CSessionServer::CSessionServer() : m_completions(http::DeliveryQueue::Create([this] { Wake(); })) {
     SetServiceName(L"会话");
 }
 
 CSessionServer::~CSessionServer() {
-    // The data thread reads the client pointer, so it ends first; then no completion may wake
-    // this object any more.
+    // The data thread runs the completions, so it ends first; then no completion may wake this
+    // object any more.
     Stop();
-    if (m_httpClient != nullptr) {
-        m_httpClient->SetCompletionNotifier(nullptr);
-    }
+    m_completions->Close();
 }
 
 void CSessionServer::SetHttpClient(http::CCurlHttpClient* client) {
-    if (m_httpClient != nullptr) {
-        m_httpClient->SetCompletionNotifier(nullptr);
-    }
     m_httpClient = client;
-    if (m_httpClient != nullptr) {
-        m_httpClient->SetCompletionNotifier([this] { Wake(); });
+    if (m_httpClient != nullptr && !m_cacheWriter) {
+        m_cacheWriter = std::make_unique<cache::CacheWriter>(
+            [recycler = m_httpClient->Recycler()](std::vector<uint8_t>&& body) {
+                recycler->Give(std::move(body));
+            });
     }
 }
 
@@ -69,9 +69,7 @@ std::string CSessionServer::ResourceAddress() {
 
 void CSessionServer::Run() {
     CCustomServerSocket::Run();
-    if (m_httpClient != nullptr) {
-        m_httpClient->DispatchCompleted();
-    }
+    m_completions->RunPending();
 }
 
 hoplib::inet::socket::CCustomServerClientSocket* CSessionServer::CreateClientSocket(
@@ -133,9 +131,20 @@ VerifiedFileMemo& CSessionServer::FileMemo() {
     return m_fileMemo;
 }
 
-bool CSessionServer::StartFetch(std::unique_ptr<http::CCurlHttpRequest>& request) {
-    request->SetCallback(this, &CSessionServer::OnFileFetched);
-    return m_httpClient != nullptr && m_httpClient->Submit(request) == 0;
+bool CSessionServer::StartFetch(int connectionId, const std::string& address,
+                                const std::wstring& cachePath, FetchReply reply) {
+    if (m_httpClient == nullptr) {
+        return false;
+    }
+    auto request = std::make_unique<http::CCurlHttpRequest>();
+    request->m_method = http::HttpMethodGet;
+    request->m_url = address;
+    request->m_delivery = m_completions->ToThisQueue();
+    request->m_completion = [this, connectionId, cachePath,
+                             reply = std::move(reply)](http::CCurlHttpResponse& response) {
+        OnFileFetched(connectionId, cachePath, reply, response);
+    };
+    return m_httpClient->Submit(request) == 0;
 }
 
 CSessionClient* CSessionServer::FindConnectedClient(int id) {
@@ -149,15 +158,17 @@ CSessionClient* CSessionServer::FindConnectedClient(int id) {
     return nullptr;
 }
 
-void CSessionServer::OnFileFetched(const http::CCurlHttpResponse& response) {
-    CSessionClient* client = FindConnectedClient(response.Request().m_requestId);
-    if (client == nullptr) {
-        return;
+void CSessionServer::OnFileFetched(int connectionId, const std::wstring& cachePath,
+                                   const FetchReply& reply, http::CCurlHttpResponse& response) {
+    if (CSessionClient* client = FindConnectedClient(connectionId)) {
+        hoplib::Log(hoplib::LogLevelProgress, L"get file from remote %ls,tick=%u,usetime=%d",
+                    cachePath.c_str(), static_cast<uint32_t>(hoplib::TickCount()), 0);
+        // The reply copies the body before the cache writer scrambles it in place.
+        reply(*client, response);
     }
-    hoplib::Log(hoplib::LogLevelProgress, L"get file from remote %ls,tick=%u,usetime=%d",
-                response.Request().m_localPath.c_str(), static_cast<uint32_t>(hoplib::TickCount()),
-                0);
-    client->ReplyFetched(response);
+    if (response.m_success && m_cacheWriter) {
+        m_cacheWriter->Enqueue(cachePath, std::move(response.m_body));
+    }
 }
 
 }  // namespace service

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "cache/CacheWriter.h"
 #include "cache/OpenFileCache.h"
-#include "http/CCObject.h"
 #include "net/CustomServerSocket.h"
 #include "service/SessionHost.h"
 #include "service/VerifiedFileMemo.h"
@@ -17,6 +18,7 @@
 namespace http {
 class CCurlHttpClient;
 class CCurlHttpResponse;
+class DeliveryQueue;
 }  // namespace http
 
 namespace service {
@@ -24,12 +26,9 @@ namespace service {
 class CSessionClient;
 
 // The local resource server: accepts game client connections on loopback and serves resource
-// files from the cache folder, fetching misses from the content server. CCObject comes first so
-// that a completion callback, called through a CCObject pointer, finds this object at the same
-// address.
-class CSessionServer : public http::CCObject,
-                       public hoplib::inet::socket::CCustomServerSocket,
-                       public SessionHost {
+// files from the cache folder, fetching misses from the content server. The completions of its
+// fetches run on the data thread, and their bodies go to the cache on the cache-writer thread.
+class CSessionServer : public hoplib::inet::socket::CCustomServerSocket, public SessionHost {
 public:
     // Closed connections wait, inert, this long before they are deleted.
     static constexpr uint64_t ClosedClientLingerMs = 300000;
@@ -40,8 +39,7 @@ public:
     CSessionServer();
     ~CSessionServer() override;
 
-    // The client that fetches misses and whose completions the data thread delivers; it wakes
-    // the data thread whenever a completion arrives. Set before the data thread starts.
+    // The client that fetches misses. Set before the data thread starts.
     void SetHttpClient(http::CCurlHttpClient* client);
 
     // Defaults of every new connection: the cache folder (at most 255 units) and the content
@@ -51,7 +49,7 @@ public:
     std::wstring LocalAddress() override;
     std::string ResourceAddress() override;
 
-    // The server's part of the work cycle, then delivery of finished fetches.
+    // The server's part of the work cycle, then the completions of finished fetches.
     void Run() override;
     hoplib::inet::socket::CCustomServerClientSocket* CreateClientSocket(
         int socketHandle, const sockaddr_in& peer) override;
@@ -60,9 +58,6 @@ public:
     void ProcessClients() override;
     void CloseAllClients() override;
     void OnClientAccepted(hoplib::inet::socket::CCustomServerClientSocket* client) override;
-
-    // Completion of a fetch: answered on the connection that asked, when it is still there.
-    void OnFileFetched(const http::CCurlHttpResponse& response);
 
     // Cache files known to match the dictionary, for the connections on the data thread. A drop
     // asked for since the last call empties it first.
@@ -74,12 +69,21 @@ public:
     // Cache files kept open for the connections on the data thread.
     cache::OpenFileCache& OpenFiles() override { return m_openFiles; }
     // A fetch for one of the connections, answered through OnFileFetched.
-    bool StartFetch(std::unique_ptr<http::CCurlHttpRequest>& request) override;
+    bool StartFetch(int connectionId, const std::string& address, const std::wstring& cachePath,
+                    FetchReply reply) override;
 
 private:
     CSessionClient* FindConnectedClient(int id);
+    // Completion of a fetch, on the data thread: answered on the connection that asked, when it is
+    // still there; a successful body is cached.
+    void OnFileFetched(int connectionId, const std::wstring& cachePath, const FetchReply& reply,
+                       http::CCurlHttpResponse& response);
 
     http::CCurlHttpClient* m_httpClient = nullptr;
+    // Completions wait here for the data thread, which it wakes.
+    std::shared_ptr<http::DeliveryQueue> m_completions;
+    // Created with the first HTTP client, whose body storage it hands the written bodies back to.
+    std::unique_ptr<cache::CacheWriter> m_cacheWriter;
     std::mutex m_addressLock;
     std::wstring m_localAddress;
     std::string m_resourceAddress;

@@ -10,13 +10,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "http/CCurlHttpClient.h"
 #include "platform/ExecutablePath.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessSpawn.h"
 #include "platform/ScreenGeometry.h"
-#include "service/FileService.h"
-#include "service/SessionServer.h"
 #include "settings/LauncherConfig.h"
 #include "skin/CProgressCtrlST.h"
 #include "skin/CxSkinButton.h"
@@ -53,19 +50,6 @@ UpdateDlg::UpdateDlg(UpdateHost& host)
 UpdateDlg::~UpdateDlg() {
     SetUpdateWindowAlive(false);
     m_deliveryTimer.stop();
-    ReleaseNotifier();
-}
-
-void UpdateDlg::ReleaseNotifier() {
-    if (m_client == nullptr) {
-        return;
-    }
-    if (service::CSessionServer* server = service::CFileService::Server()) {
-        server->SetHttpClient(m_client);
-    } else {
-        m_client->SetCompletionNotifier(nullptr);
-    }
-    m_client = nullptr;
 }
 
 int UpdateDlg::DoModal() {
@@ -91,20 +75,6 @@ bool UpdateDlg::SetUp() {
         return false;
     }
     if (m_flow.Start()) {
-        // Completions are run as soon as they land instead of on the next timer tick.
-        m_client = http::CCurlHttpClient::Instance();
-        if (m_client != nullptr) {
-            m_client->SetCompletionNotifier([this] {
-                if (!m_deliveryPosted.exchange(true)) {
-                    QMetaObject::invokeMethod(
-                        this, [this] { DeliverCompletions(); }, Qt::QueuedConnection);
-                }
-            });
-            // The first answer may have landed before the notifier was in place.
-            m_deliveryPosted = true;
-            QMetaObject::invokeMethod(
-                this, [this] { DeliverCompletions(); }, Qt::QueuedConnection);
-        }
         SetUpdateWindowAlive(true);
         m_deliveryTimer.start(DeliveryPeriodMs, this);
     }
@@ -161,22 +131,18 @@ bool UpdateDlg::CreateControls() {
 void UpdateDlg::OnHttpResult(int kind, bool success, const uint8_t* bytes, size_t count,
                              const std::string& address, const AnswerDetails& details) {
     m_flow.OnHttpResult(kind, success, bytes, count, address, details);
+    HandOverIfReady();
 }
 
-void UpdateDlg::DeliverCompletions() {
-    m_deliveryPosted = false;
-    if (m_client != nullptr) {
-        m_client->DispatchCompleted();
-    }
+void UpdateDlg::HandOverIfReady() {
     if (m_flow.HandOverIfReady()) {
         m_deliveryTimer.stop();
-        ReleaseNotifier();
     }
 }
 
 void UpdateDlg::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_deliveryTimer.timerId()) {
-        DeliverCompletions();
+        HandOverIfReady();
         return;
     }
     QDialog::timerEvent(event);

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QTimer>
-#include <atomic>
 #include <optional>
 #include <string>
 
@@ -14,9 +13,6 @@
 #include "update/UpdateHost.h"
 #include "update/UpdateView.h"
 
-namespace http {
-class CCurlHttpClient;
-}
 namespace skin {
 class CProgressCtrlST;
 class CxSkinButton;
@@ -88,11 +84,10 @@ private:
     // The window set-up; false when it stopped early (the window stays, nothing is requested).
     bool SetUp();
     bool CreateControls();
-    // Runs the completions that have landed, then hands over when both files are current.
-    void DeliverCompletions();
+    // Hands over when both files are current (after each answer, and on the timer for what the
+    // flow learns otherwise).
+    void HandOverIfReady();
     void OnRestart();
-    // Gives the completion notifier back to the resource server (or to nobody).
-    void ReleaseNotifier();
 
     UpdateHost& m_host;
     UpdateFlow m_flow;
@@ -107,8 +102,6 @@ private:
     QTimer m_closeHoldTimer;
     bool m_closeHeld = false;
     bool m_closePending = false;
-    http::CCurlHttpClient* m_client = nullptr;
-    std::atomic<bool> m_deliveryPosted{false};
 };
 
 }  // namespace update

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "hashdict/HashKey.h"
-#include "http/CCurlHttpClient.h"
 #include "serverinfo/ServerInfo.h"
 #include "service/FileService.h"
-#include "service/SessionServer.h"
 #include "service/WholeFileWrite.h"
 #include "settings/LauncherConfig.h"
 #include "settings/ToWide.h"
@@ -383,10 +381,6 @@ bool UpdateFlow::HandOverIfReady() {
     m_handedOver = true;
     hoplib::Log(hoplib::LogLevelProgress, L"update done at progress %d, handing over",
                 m_view.ProgressPos());
-    // From now on the server's data thread delivers the completions; it must be the only one.
-    if (service::CSessionServer* server = service::CFileService::Server()) {
-        server->SetHttpClient(http::CCurlHttpClient::Instance());
-    }
     const std::wstring cacheDir = m_host.CacheDir();
     const std::wstring dictionaryPath = CachePath(m_host.Config().Settings().hashdicttxt);
     service::CFileService::LoadHashDictionary(dictionaryPath.c_str());

@@ -8,14 +8,13 @@
 #include "TestHttpServer.h"
 #include "http/CCurlHttpClient.h"
 
-// A started client with its notifier wired to a collector, and a test server.
+// A started client, a collector of its responses, and a test server.
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_server.Running());
         m_client = http::CCurlHttpClient::Create(Timeouts());
         ASSERT_NE(m_client, nullptr);
-        m_client->SetCompletionNotifier([this] { m_collector.Notify(); });
         ASSERT_TRUE(m_client->Start());
     }
 
@@ -26,7 +25,7 @@ protected:
         EXPECT_EQ(request, nullptr);
     }
 
-    // The client goes first, so no callback reaches a destroyed collector.
+    // The client goes first, so no completion reaches a destroyed collector.
     TestHttpServer m_server;
     ResponseCollector m_collector;
     std::unique_ptr<http::CCurlHttpClient> m_client;

@@ -49,7 +49,7 @@ TEST_F(HttpClientTest, TwelveRequestsRunTenAtOnceAndTheRestInSubmissionOrder) {
         EXPECT_LE(held.concurrent, 10);
     }
     m_server.Send("release all");
-    ASSERT_TRUE(m_collector.DispatchUntil(*m_client, 12));
+    ASSERT_TRUE(m_collector.RunUntil(12));
     for (const DeliveredResponse& response : m_collector.Delivered()) {
         EXPECT_TRUE(response.success);
         EXPECT_EQ(response.body, "released " + std::to_string(response.requestId));
@@ -76,7 +76,7 @@ TEST_F(HttpClientTest, DeliversOutcomeStatusBodyAndErrorText) {
     for (size_t i = 0; i < cases.size(); ++i) {
         Submit(m_collector.Get(m_server.Url(cases[i].path), static_cast<int>(i)));
     }
-    ASSERT_TRUE(m_collector.DispatchUntil(*m_client, cases.size()));
+    ASSERT_TRUE(m_collector.RunUntil(cases.size()));
     auto delivered = m_collector.Delivered();
     ASSERT_EQ(delivered.size(), cases.size());
     for (const DeliveredResponse& response : delivered) {
@@ -93,20 +93,17 @@ TEST_F(HttpClientTest, LargeBodiesStayIntactWhenTheirStorageIsReused) {
     const std::vector<size_t> sizes = {300000, 100000, 200000, 300000};
     for (size_t i = 0; i < sizes.size(); ++i) {
         Submit(m_collector.Get(m_server.Url("/bytes/" + std::to_string(sizes[i]))));
-        ASSERT_TRUE(m_collector.DispatchUntil(*m_client, i + 1));
+        ASSERT_TRUE(m_collector.RunUntil(i + 1));
         EXPECT_EQ(m_collector.Delivered().at(i).body, PatternBytes(sizes[i]));
     }
 }
 
 TEST_F(HttpClientTest, RequestWithoutMethodFailsAtStart) {
     testsupport::LogRecorder log;
-    m_client->DispatchCompleted();
-    EXPECT_TRUE(log.Lines().empty());
-
     auto request = m_collector.Get(m_server.Url("/bytes/10"), 7);
     request->m_method = http::HttpMethodNone;
     Submit(std::move(request));
-    ASSERT_TRUE(m_collector.DispatchUntil(*m_client, 1));
+    ASSERT_TRUE(m_collector.RunUntil(1));
     DeliveredResponse response = m_collector.Delivered().at(0);
     EXPECT_EQ(response.requestId, 7);
     EXPECT_FALSE(response.success);
@@ -120,7 +117,7 @@ TEST_F(HttpClientTest, SendsExtraHeaderLinesBeforeTheFixedOnes) {
     auto request = m_collector.Get(m_server.Url("/headers"));
     request->m_headers = {"X-First: one", "X-Second: two"};
     Submit(std::move(request));
-    ASSERT_TRUE(m_collector.DispatchUntil(*m_client, 1));
+    ASSERT_TRUE(m_collector.RunUntil(1));
     std::string body = m_collector.Delivered().at(0).body;
     size_t first = body.find("X-First: one\n");
     size_t second = body.find("X-Second: two\n");
@@ -136,7 +133,6 @@ TEST_F(HttpClientTest, PostsTheBodyAndReportsProgress) {
     for (std::string sent : {std::string("form=1&name=x"), std::string()}) {
         SCOPED_TRACE(sent);
         ResponseCollector collector;
-        m_client->SetCompletionNotifier([&collector] { collector.Notify(); });
         std::atomic<int> progressCalls{0};
         auto request = collector.Get(m_server.Url("/echo"));
         request->m_method = http::HttpMethodPost;
@@ -146,34 +142,24 @@ TEST_F(HttpClientTest, PostsTheBodyAndReportsProgress) {
             return 0;
         };
         Submit(std::move(request));
-        ASSERT_TRUE(collector.DispatchUntil(*m_client, 1));
+        ASSERT_TRUE(collector.RunUntil(1));
         EXPECT_TRUE(collector.Delivered().at(0).success);
         EXPECT_EQ(collector.Delivered().at(0).body, sent);
         EXPECT_GT(progressCalls.load(), 0);
-        m_client->SetCompletionNotifier(nullptr);
     }
 }
 
-TEST_F(HttpClientTest, DispatchFromTwoThreadsDeliversEachResponseOnce) {
+TEST_F(HttpClientTest, EachCompletionRunsOnceOnTheThreadThatRunsItsDelivery) {
     constexpr int Count = 40;
     for (int id = 0; id < Count; ++id) {
         Submit(m_collector.Get(m_server.Url("/bytes/" + std::to_string(id)), id));
     }
-    auto dispatcher = [this] {
-        auto deadline = std::chrono::steady_clock::now() + GenerousWait;
-        while (m_collector.Delivered().size() < Count &&
-               std::chrono::steady_clock::now() < deadline) {
-            m_client->DispatchCompleted();
-            std::this_thread::yield();
-        }
-    };
-    std::thread other(dispatcher);
-    dispatcher();
-    other.join();
+    ASSERT_TRUE(m_collector.RunUntil(Count));
     std::map<int, int> deliveries;
     for (const DeliveredResponse& response : m_collector.Delivered()) {
         ++deliveries[response.requestId];
         EXPECT_EQ(response.body, PatternBytes(static_cast<size_t>(response.requestId)));
+        EXPECT_EQ(response.thread, std::this_thread::get_id());
     }
     ASSERT_EQ(deliveries.size(), static_cast<size_t>(Count));
     for (const auto& [id, times] : deliveries) {
@@ -181,9 +167,9 @@ TEST_F(HttpClientTest, DispatchFromTwoThreadsDeliversEachResponseOnce) {
     }
 }
 
-TEST_F(HttpClientTest, DirectCallbackRunsOnTheTransferThread) {
+TEST_F(HttpClientTest, WithoutADeliveryTheCompletionRunsOnTheTransferThread) {
     auto request = m_collector.Get(m_server.Url("/bytes/5"));
-    request->m_directCallback = true;
+    request->m_delivery = nullptr;
     Submit(std::move(request));
     ASSERT_TRUE(m_collector.WaitFor(1));
     DeliveredResponse response = m_collector.Delivered().at(0);
@@ -195,7 +181,7 @@ TEST_F(HttpClientTest, TraceGoesToTheLogSinkNotStandardError) {
     testsupport::LogRecorder log;
     testing::internal::CaptureStderr();
     Submit(m_collector.Get(m_server.Url("/bytes/10")));
-    bool delivered = m_collector.DispatchUntil(*m_client, 1);
+    bool delivered = m_collector.RunUntil(1);
     std::string stderrText = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(delivered);
     EXPECT_EQ(stderrText, "");
@@ -211,7 +197,7 @@ TEST_F(HttpClientTest, StopWithTransfersInFlightReturnsAndDropsThem) {
         ASSERT_NE(ParseHeld(m_server.NextEvent()).id, -1);
     }
     m_client->Stop();
-    m_client->DispatchCompleted();
+    m_collector.RunDelivered();
     EXPECT_TRUE(m_collector.Delivered().empty());
 }
 
@@ -235,7 +221,7 @@ protected:
 
 TEST_F(HttpClientTimeoutTest, TimeOutIsDeliveredAsFailed) {
     Submit(m_collector.Get(m_server.Url("/hold/never")));
-    ASSERT_TRUE(m_collector.DispatchUntil(*m_client, 1));
+    ASSERT_TRUE(m_collector.RunUntil(1));
     DeliveredResponse response = m_collector.Delivered().at(0);
     EXPECT_FALSE(response.success);
     EXPECT_EQ(response.status, 0);

@@ -1,8 +1,21 @@
 #include "ResponseCollector.h"
 
-void ResponseCollector::OnResponse(const http::CCurlHttpResponse& response) {
+ResponseCollector::ResponseCollector()
+    : m_queue(http::DeliveryQueue::Create([this] {
+          {
+              std::lock_guard hold(m_lock);
+              m_posted = true;
+          }
+          m_changed.notify_all();
+      })) {}
+
+ResponseCollector::~ResponseCollector() {
+    m_queue->Close();
+}
+
+void ResponseCollector::Record(int requestId, const http::CCurlHttpResponse& response) {
     DeliveredResponse seen;
-    seen.requestId = response.Request().m_requestId;
+    seen.requestId = requestId;
     seen.url = response.Request().m_url;
     seen.success = response.m_success;
     seen.status = response.m_status;
@@ -21,9 +34,10 @@ std::unique_ptr<http::CCurlHttpRequest> ResponseCollector::Get(const std::string
     auto request = std::make_unique<http::CCurlHttpRequest>();
     request->m_method = http::HttpMethodGet;
     request->m_url = url;
-    request->m_requestId = requestId;
-    request->m_save = false;
-    request->SetCallback(this, &ResponseCollector::OnResponse);
+    request->m_completion = [this, requestId](const http::CCurlHttpResponse& response) {
+        Record(requestId, response);
+    };
+    request->m_delivery = m_queue->ToThisQueue();
     return request;
 }
 
@@ -32,27 +46,19 @@ std::vector<DeliveredResponse> ResponseCollector::Delivered() {
     return m_delivered;
 }
 
-bool ResponseCollector::DispatchUntil(http::CCurlHttpClient& client, size_t count) {
+bool ResponseCollector::RunUntil(size_t count) {
     auto deadline = std::chrono::steady_clock::now() + GenerousWait;
     for (;;) {
-        client.DispatchCompleted();
+        m_queue->RunPending();
         std::unique_lock hold(m_lock);
         if (m_delivered.size() >= count) {
             return true;
         }
-        if (!m_changed.wait_until(hold, deadline, [this] { return m_notified; })) {
+        if (!m_changed.wait_until(hold, deadline, [this] { return m_posted; })) {
             return false;
         }
-        m_notified = false;
+        m_posted = false;
     }
-}
-
-void ResponseCollector::Notify() {
-    {
-        std::lock_guard hold(m_lock);
-        m_notified = true;
-    }
-    m_changed.notify_all();
 }
 
 bool ResponseCollector::WaitFor(size_t count) {

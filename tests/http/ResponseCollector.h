@@ -3,14 +3,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "http/CCurlHttpClient.h"
+#include "http/DeliveryQueue.h"
 
-// What a callback saw of one response.
+// What a completion saw of one response.
 struct DeliveredResponse {
     int requestId = 0;
     std::string url;
@@ -21,31 +23,37 @@ struct DeliveredResponse {
     std::thread::id thread;
 };
 
-// A completion target that records every delivery.
-class ResponseCollector : public http::CCObject {
+// Records every response of the requests it made; their completions are delivered to its own
+// queue, which the test's thread runs.
+class ResponseCollector {
 public:
-    void OnResponse(const http::CCurlHttpResponse& response);
+    ResponseCollector();
+    ~ResponseCollector();
 
-    // Binds a GET of url with the given id to this collector; nothing is saved unless asked.
+    // A GET of url whose completion records the response under requestId.
     std::unique_ptr<http::CCurlHttpRequest> Get(const std::string& url, int requestId = 0);
 
     std::vector<DeliveredResponse> Delivered();
 
-    // Dispatches on the calling thread, woken by the client's notifier, until count responses
-    // arrived or a generous deadline passed.
-    bool DispatchUntil(http::CCurlHttpClient& client, size_t count);
+    // Runs the delivered completions on the calling thread until count responses were recorded
+    // or a generous deadline passed.
+    bool RunUntil(size_t count);
 
-    // For use as the client's completion notifier.
-    void Notify();
+    // Runs what has been delivered so far.
+    void RunDelivered() { m_queue->RunPending(); }
 
-    // Waits (without dispatching) until count responses arrived.
+    // Waits (without running anything) until count responses were recorded: for completions
+    // that run where they land.
     bool WaitFor(size_t count);
 
 private:
+    void Record(int requestId, const http::CCurlHttpResponse& response);
+
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<DeliveredResponse> m_delivered;
-    bool m_notified = false;
+    bool m_posted = false;
+    std::shared_ptr<http::DeliveryQueue> m_queue;
 };
 
 constexpr std::chrono::seconds GenerousWait{60};

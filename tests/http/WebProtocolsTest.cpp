@@ -32,7 +32,7 @@ TEST_F(HttpClientTest, OtherSchemesFailWithoutAConnectionAlsoWhenRedirectedTo) {
     for (size_t i = 0; i < addresses.size(); ++i) {
         Submit(m_collector.Get(addresses[i], static_cast<int>(i)));
     }
-    ASSERT_TRUE(m_collector.DispatchUntil(*m_client, addresses.size()));
+    ASSERT_TRUE(m_collector.RunUntil(addresses.size()));
     for (const DeliveredResponse& response : m_collector.Delivered()) {
         EXPECT_FALSE(response.success) << response.url;
         EXPECT_TRUE(response.body.empty()) << response.url;
