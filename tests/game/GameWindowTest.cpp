@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ClientSandbox.h"
-#include "FakeKeyboard.h"
-#include "XScreen.h"
-#include "launcher/FakePointer.h"
 #include "testing/ChildProcess.h"
+#include "testing/FakeKeyboard.h"
+#include "testing/FakePointer.h"
 #include "testing/NotificationArea.h"
+#include "testing/XScreen.h"
 
 namespace {
 

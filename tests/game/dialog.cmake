@@ -1,4 +1,4 @@
-launcher_add_test(game_logic_tests
+launcher_add_test(NAME game_logic_tests LABEL unit
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/AutoRunTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BorderHitTestTest.cpp
@@ -11,4 +11,4 @@ launcher_add_test(game_logic_tests
         ${CMAKE_CURRENT_LIST_DIR}/GameWindowStatesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/InputFilterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HousekeepingTest.cpp
-    LIBS launcher_game_logic launcher_testing)
+    LIBRARIES launcher_game_logic launcher_testing)

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <functional>
 
-#include "FakePointer.h"
 #include "TestDialogs.h"
+#include "testing/FakePointer.h"
 
 using namespace launcher_test;
 

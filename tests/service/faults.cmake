@@ -6,11 +6,11 @@ add_library(service_fault_support STATIC
 target_include_directories(service_fault_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(service_fault_support PUBLIC launcher_hashdict launcher_testing Threads::Threads)
 
-launcher_add_test(service_fault_test
+launcher_add_test(NAME service_fault_test LABEL process
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultInjectionTest.cpp
-    LIBS launcher_service launcher_game_client service_fault_support)
+    LIBRARIES launcher_service launcher_game_client service_fault_support)
 
-launcher_add_test(service_hostile_process_test
+launcher_add_test(NAME service_hostile_process_test LABEL process
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostilePeerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CacheDiskFaultTest.cpp
-    LIBS launcher_game_client service_fault_support)
-add_dependencies(service_hostile_process_test resource-server)
+    LIBRARIES launcher_game_client service_fault_support
+    DEPENDS resource-server)
