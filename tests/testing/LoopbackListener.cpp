@@ -14,7 +14,10 @@ LoopbackListener::LoopbackListener(int port, int backlog)
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
+    // A server started again on its port must not wait for the old connections' TIME_WAIT.
+    const int reuse = 1;
     if (m_handle >= 0 &&
+        ::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
         ::bind(m_handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         ::listen(m_handle, backlog) == 0 &&
         ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
