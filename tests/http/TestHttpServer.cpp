@@ -14,48 +14,18 @@ TestHttpServer::TestHttpServer() {
 }
 
 TestHttpServer::~TestHttpServer() {
-    {
-        std::lock_guard hold(m_lock);
-        m_closing = true;
-    }
-    m_changed.notify_all();
-}
-
-std::string TestHttpServer::NextEvent(std::chrono::milliseconds timeout) {
-    std::unique_lock hold(m_lock);
-    if (!m_changed.wait_for(hold, timeout, [this] { return !m_events.empty(); })) {
-        return {};
-    }
-    std::string event = m_events.front();
-    m_events.pop_front();
-    return event;
+    m_gate.Open();
 }
 
 void TestHttpServer::Send(const std::string& command) {
     std::istringstream words(command);
     std::string verb, count;
     words >> verb >> count;
-    {
-        std::lock_guard hold(m_lock);
-        if (verb == "release" && count == "all") {
-            m_releaseAll = true;
-        } else if (verb == "release") {
-            m_permits += std::stoi(count);
-        }
+    if (verb == "release" && count == "all") {
+        m_gate.Open();
+    } else if (verb == "release") {
+        m_gate.Release(std::stoi(count));
     }
-    m_changed.notify_all();
-}
-
-void TestHttpServer::Hold(const std::string& id) {
-    std::unique_lock hold(m_lock);
-    ++m_held;
-    m_events.push_back("held " + id + " " + std::to_string(m_held));
-    m_changed.notify_all();
-    m_changed.wait(hold, [this] { return m_releaseAll || m_permits > 0 || m_closing; });
-    if (!m_releaseAll && m_permits > 0) {
-        --m_permits;
-    }
-    --m_held;
 }
 
 void TestHttpServer::Answer(const testsupport::HttpRequest& request,
@@ -81,19 +51,12 @@ void TestHttpServer::Answer(const testsupport::HttpRequest& request,
     } else if (kind == "goto") {
         reply.Send(302, "", {"Location: " + rest});
     } else if (kind == "hold") {
-        Hold(rest);
+        m_gate.Hold(rest);
         reply.Send(200, "released " + rest);
     } else if (kind == "drop") {
         reply.Close();
     } else if (kind == "headers") {
-        std::string lines;
-        for (size_t start = request.head.find("\r\n"); start != std::string::npos;) {
-            start += 2;
-            const size_t end = request.head.find("\r\n", start);
-            lines += request.head.substr(start, end - start) + "\n";
-            start = end;
-        }
-        reply.Send(200, lines);
+        reply.Send(200, request.HeaderLines());
     } else {
         reply.Send(404, "unknown path");
     }

@@ -76,6 +76,17 @@ std::string HttpRequest::Header(const std::string& name) const {
     return {};
 }
 
+std::string HttpRequest::HeaderLines() const {
+    std::string lines;
+    for (size_t start = head.find("\r\n"); start != std::string::npos;) {
+        start += 2;
+        const size_t end = head.find("\r\n", start);
+        lines += head.substr(start, end == std::string::npos ? end : end - start) + "\n";
+        start = end;
+    }
+    return lines;
+}
+
 void HttpReply::Send(int status, const std::string& body, const std::vector<std::string>& headers,
                      long long announcedBytes) {
     std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
@@ -103,7 +114,8 @@ void HttpReply::SendRaw(const std::string& bytes) {
     }
 }
 
-HttpTestServer::HttpTestServer(int port) : m_listener(port, ListenBacklog) {
+HttpTestServer::HttpTestServer(int port, const std::string& address)
+    : m_address(address), m_listener(port, ListenBacklog, address) {
     if (Running()) {
         m_acceptThread = std::thread(&HttpTestServer::AcceptLoop, this);
     }
@@ -129,7 +141,7 @@ void HttpTestServer::Route(const std::string& pathPrefix, HttpHandler handler) {
 }
 
 std::string HttpTestServer::Url(const std::string& target) const {
-    return "http://127.0.0.1:" + std::to_string(Port()) + target;
+    return "http://" + m_address + ":" + std::to_string(Port()) + target;
 }
 
 std::vector<HttpRequest> HttpTestServer::Requests() {

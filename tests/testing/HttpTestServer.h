@@ -26,6 +26,8 @@ struct HttpRequest {
     std::string Path() const;
     // The value of a header line (name without case), empty when there is none.
     std::string Header(const std::string& name) const;
+    // The header lines as they came, each ended by "\n".
+    std::string HeaderLines() const;
 };
 
 // The connection a handler answers on.
@@ -50,12 +52,13 @@ private:
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpReply&)>;
 
-// A scriptable HTTP/1.1 server for the tests, on 127.0.0.1 at the given port (else an ephemeral
-// one), a thread for each connection. Each request goes to the handler routed for the longest
-// prefix of its path; without one it is answered 404. Every request is recorded.
+// A scriptable HTTP/1.1 server for the tests, on a loopback address (127.0.0.1 unless another is
+// given) at the given port (else an ephemeral one), a thread for each connection. Each request goes
+// to the handler routed for the longest prefix of its path; without one it is answered 404. Every
+// request is recorded.
 class HttpTestServer {
 public:
-    explicit HttpTestServer(int port = 0);
+    explicit HttpTestServer(int port = 0, const std::string& address = "127.0.0.1");
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
@@ -64,7 +67,7 @@ public:
 
     bool Running() const { return m_listener.Port() != 0; }
     int Port() const { return m_listener.Port(); }
-    // "http://127.0.0.1:PORT" + target.
+    // "http://ADDRESS:PORT" + target.
     std::string Url(const std::string& target) const;
 
     // Every request received so far, in order.
@@ -86,6 +89,7 @@ private:
     bool WaitReadable(int socket);
     void Answer(const HttpRequest& request, HttpReply& reply);
 
+    std::string m_address;
     LoopbackListener m_listener;
     std::mutex m_lock;
     std::condition_variable m_changed;
