@@ -18,8 +18,8 @@ include_guard(GLOBAL)
 #   e2e      the whole client with the demo servers, on displays it makes itself
 #
 # MAIN picks the entry point: `gtest` (default) GoogleTest's own, `qt` one that runs the tests
-# inside a QApplication (on the offscreen platform unless the LABEL is window), `own` one among
-# the SOURCES. Tests find the built executables through LAUNCHER_BIN_DIR and the source tree
+# inside a QApplication (tests/testing/QtTestMain.cpp; on the offscreen platform unless the LABEL is
+# window), `own` one among the SOURCES. Tests find the built executables through LAUNCHER_BIN_DIR and the source tree
 # through the macro LAUNCHER_SOURCE_DIR.
 set(LAUNCHER_TEST_LABELS unit process window e2e)
 find_program(LAUNCHER_TEST_ENV env REQUIRED)
@@ -38,14 +38,24 @@ function(launcher_add_test)
         message(FATAL_ERROR "launcher_add_test(${ARG_NAME}): either SOURCES or COMMAND")
     endif()
 
-    # Every test runs through env (one mechanism for all its variables), a window test on a
-    # display of its own.
+    # Every test runs through env (one mechanism for all its variables); a window test on a
+    # display of its own, unit and process tests without one.
     set(runner)
     if(ARG_LABEL STREQUAL "window")
         list(APPEND runner ${LAUNCHER_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/testing/own_display.py)
     endif()
-    list(APPEND runner ${LAUNCHER_TEST_ENV} LAUNCHER_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ARG_ENVIRONMENT})
-    set(properties LABELS ${ARG_LABEL})
+    list(APPEND runner ${LAUNCHER_TEST_ENV})
+    if(ARG_LABEL MATCHES "^(unit|process)$")
+        list(APPEND runner -u DISPLAY)
+    endif()
+    list(APPEND runner LAUNCHER_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${ARG_ENVIRONMENT})
+    # Without the timings of an earlier run, ctest starts the costlier tests first, so that the
+    # long end-to-end and window tests do not trail at the end of a parallel run.
+    set(cost_e2e 100)
+    set(cost_window 10)
+    set(cost_process 1)
+    set(cost_unit 0)
+    set(properties LABELS ${ARG_LABEL} COST ${cost_${ARG_LABEL}})
     if(ARG_TIMEOUT)
         list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
     endif()
@@ -69,11 +79,7 @@ function(launcher_add_test)
     if(ARG_MAIN STREQUAL "gtest")
         target_link_libraries(${ARG_NAME} PRIVATE GTest::gtest_main)
     elseif(ARG_MAIN STREQUAL "qt")
-        target_sources(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/QtTestMain.cpp)
-        target_link_libraries(${ARG_NAME} PRIVATE Qt6::Widgets)
-        if(NOT ARG_LABEL STREQUAL "window")
-            target_compile_definitions(${ARG_NAME} PRIVATE LAUNCHER_QT_TEST_OFFSCREEN)
-        endif()
+        target_link_libraries(${ARG_NAME} PRIVATE launcher_qt_test_main Qt6::Widgets)
     elseif(NOT ARG_MAIN STREQUAL "own")
         message(FATAL_ERROR "launcher_add_test(${ARG_NAME}): MAIN is gtest, qt or own")
     endif()

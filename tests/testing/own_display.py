@@ -5,7 +5,7 @@ Usage: own_display.py COMMAND [ARGUMENTS...]
 Starts Xvfb on the first free display number, runs COMMAND with DISPLAY naming it, stops the
 server and exits with COMMAND's exit code. Window tests run side by side this way: each has its
 own pointer, keyboard focus, hot key grabs and notification area. The server ends with this
-process even when it is killed (a test's timeout), so no display is left behind.
+process even when it is killed (a test's timeout), and so does the command: nothing is left behind.
 """
 import ctypes
 import os
@@ -44,7 +44,7 @@ def main():
         server.kill()
         sys.exit("own_display.py: Xvfb did not start")
     environment = dict(os.environ, DISPLAY=":" + display)
-    command = subprocess.Popen(sys.argv[1:], env=environment)
+    command = subprocess.Popen(sys.argv[1:], env=environment, preexec_fn=end_with_parent)
     # A test ended at its timeout ends its command and its server too.
     signal.signal(signal.SIGTERM, lambda *_: command.terminate())
     status = command.wait()
