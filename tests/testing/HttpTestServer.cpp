@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 
 namespace testsupport {
 namespace {
@@ -55,6 +56,18 @@ size_t ContentLength(const std::string& head) {
 }
 
 }  // namespace
+
+std::string ContentTypeHeader(const std::filesystem::path& file) {
+    static const std::map<std::string, std::string> types = {
+        {".html", "text/html"},        {".htm", "text/html"},
+        {".css", "text/css"},          {".js", "text/javascript"},
+        {".txt", "text/plain"},        {".xml", "text/xml"},
+        {".png", "image/png"},         {".jpg", "image/jpeg"},
+        {".gif", "image/gif"},         {".swf", "application/x-shockwave-flash"},
+        {".json", "application/json"}, {".zip", "application/zip"}};
+    const auto found = types.find(file.extension().string());
+    return "Content-Type: " + (found == types.end() ? "application/octet-stream" : found->second);
+}
 
 std::string HttpRequest::Path() const {
     return target.substr(0, target.find('?'));
@@ -235,6 +248,7 @@ bool HttpTestServer::ReadRequest(int connection, std::string& received, HttpRequ
         received.append(chunk, static_cast<size_t>(got));
         headEnd = received.find(HeadEnd);
     }
+    request.arrived = std::chrono::steady_clock::now();
     request.head = received.substr(0, headEnd);
     const size_t bodyBytes = ContentLength(request.head);
     request.body = received.substr(headEnd + 4, bodyBytes);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,6 +23,7 @@ struct HttpRequest {
     // The request line and the header lines, without the empty line that ends them.
     std::string head;
     std::string body;
+    std::chrono::steady_clock::time_point arrived;
 
     // The target without its query.
     std::string Path() const;
@@ -51,6 +54,9 @@ private:
 };
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpReply&)>;
+
+// "Content-Type: ..." for a file, by its extension, as a web server sends it.
+std::string ContentTypeHeader(const std::filesystem::path& file);
 
 // A scriptable HTTP/1.1 server for the tests, on a loopback address (127.0.0.1 unless another is
 // given) at the given port (else an ephemeral one), a thread for each connection. Each request goes

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <map>
 
 namespace testsupport {
 namespace {
@@ -10,18 +9,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char NoStore[] = "Cache-Control: no-store";
-
-std::string ContentType(const fs::path& file) {
-    static const std::map<std::string, std::string> types = {
-        {".html", "text/html"},       {".htm", "text/html"},
-        {".css", "text/css"},         {".js", "text/javascript"},
-        {".txt", "text/plain"},       {".xml", "text/xml"},
-        {".png", "image/png"},        {".jpg", "image/jpeg"},
-        {".gif", "image/gif"},        {".swf", "application/x-shockwave-flash"},
-        {".json", "application/json"}};
-    const auto found = types.find(file.extension().string());
-    return "Content-Type: " + (found == types.end() ? "application/octet-stream" : found->second);
-}
 
 // %XX escapes of a path turned back into its bytes.
 std::string Unescaped(const std::string& path) {
@@ -66,7 +53,8 @@ void StaticSiteServer::ServeFile(const HttpRequest& request, HttpReply& reply) c
         return;
     }
     const std::string body{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    reply.Send(200, request.method == "HEAD" ? std::string() : body, {ContentType(file), NoStore});
+    reply.Send(200, request.method == "HEAD" ? std::string() : body,
+               {ContentTypeHeader(file), NoStore});
 }
 
 std::string StaticSiteServer::NextGet(int timeoutMs) {
