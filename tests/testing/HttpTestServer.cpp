@@ -162,7 +162,7 @@ std::vector<HttpRequest> HttpTestServer::Requests() {
     return m_requests;
 }
 
-std::optional<HttpRequest> HttpTestServer::NextRequest(int timeoutMs) {
+std::optional<HttpRequest> HttpTestServer::TakeRequest(int timeoutMs) {
     std::unique_lock hold(m_lock);
     if (!m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs),
                             [this] { return m_taken < m_requests.size(); })) {

@@ -78,8 +78,9 @@ public:
 
     // Every request received so far, in order.
     std::vector<HttpRequest> Requests();
-    // The next request not yet taken; empty when none came within the timeout.
-    std::optional<HttpRequest> NextRequest(int timeoutMs);
+    // The next request not yet taken; empty when none came within the timeout. (Not
+    // "NextRequest": Xlib defines that name as a macro.)
+    std::optional<HttpRequest> TakeRequest(int timeoutMs);
 
     // While held, requests are recorded but wait for Release before their handler runs.
     void Hold();

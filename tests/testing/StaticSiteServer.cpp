@@ -59,7 +59,7 @@ void StaticSiteServer::ServeFile(const HttpRequest& request, HttpReply& reply) c
 
 std::string StaticSiteServer::NextGet(int timeoutMs) {
     for (;;) {
-        const auto request = m_server.NextRequest(timeoutMs);
+        const auto request = m_server.TakeRequest(timeoutMs);
         if (!request) {
             return {};
         }
