@@ -32,12 +32,13 @@ summary() {
 }
 trap summary EXIT
 
-# run_tests TREE CTEST_ARGUMENTS...: runs the chosen tests in parallel; the failed ones run once
-# more, one at a time (their first output stays above). A test that fails twice fails the run.
+# run_tests TREE PARALLEL CTEST_ARGUMENTS...: runs the chosen tests, PARALLEL at a time; the
+# failed ones run once more, one at a time (their first output stays above). A test that fails
+# twice fails the run.
 run_tests() {
-    local tree=$1
-    shift
-    if ctest --test-dir "$tree" --output-on-failure -j"$jobs" "$@"; then
+    local tree=$1 parallel=$2
+    shift 2
+    if ctest --test-dir "$tree" --output-on-failure -j"$parallel" "$@"; then
         return 0
     fi
     local failed_log=$tree/Testing/Temporary/LastTestsFailed.log
@@ -69,7 +70,9 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 
 stage "configure build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 stage "build build (everything)" cmake --build build -j"$jobs"
-stage "tests in build (unit, process, window, e2e)" run_tests build -L 'unit|process|window|e2e'
+stage "tests in build (unit, process, window)" run_tests build "$jobs" -L 'unit|process|window'
+# Each whole flow runs the client, its web engine, nginx and a display: one at a time.
+stage "tests in build (e2e)" run_tests build 1 -L e2e
 
 # Builds the .deb from build/, installs it, brands and runs the installed client against the demo
 # servers, then removes it and checks that nothing of it is left under /usr.
@@ -80,14 +83,14 @@ stage "Debian package" tests/deb/installed-client.sh build
 stage "configure build-asan" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON
 stage "build build-asan (test programs)" cmake --build build-asan -j"$jobs" --target test_programs
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-stage "tests in build-asan (unit, process, window)" run_tests build-asan -L 'unit|process|window'
+stage "tests in build-asan (unit, process, window)" run_tests build-asan "$jobs" -L 'unit|process|window'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "configure build-tsan" \
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAUNCHER_SANITIZE_THREAD=ON
 stage "build build-tsan (test programs)" cmake --build build-tsan -j"$jobs" --target test_programs
 export TSAN_OPTIONS=second_deadlock_stack=1
-stage "tests in build-tsan (unit, process)" run_tests build-tsan -L 'unit|process'
+stage "tests in build-tsan (unit, process)" run_tests build-tsan "$jobs" -L 'unit|process'
 unset TSAN_OPTIONS
 
 # Each harness for a bounded time (clang build of its own, in build-fuzz).
