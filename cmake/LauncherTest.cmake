@@ -18,9 +18,9 @@ include_guard(GLOBAL)
 #   e2e      the whole client with the demo servers, on displays it makes itself
 #
 # MAIN picks the entry point: `gtest` (default) GoogleTest's own, `qt` one that runs the tests
-# inside a QApplication (tests/testing/QtTestMain.cpp; on the offscreen platform unless the LABEL is
-# window), `own` one among the SOURCES. Tests find the built executables through LAUNCHER_BIN_DIR and the source tree
-# through the macro LAUNCHER_SOURCE_DIR.
+# inside a QApplication (tests/testing/QtTestMain.cpp; on the offscreen platform unless the LABEL
+# is window), `own` one among the SOURCES. Tests find the built executables through
+# LAUNCHER_BIN_DIR and the source tree through the macro LAUNCHER_SOURCE_DIR.
 set(LAUNCHER_TEST_LABELS unit process window e2e)
 find_program(LAUNCHER_TEST_ENV env REQUIRED)
 find_program(LAUNCHER_TEST_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
@@ -29,10 +29,12 @@ function(launcher_add_test)
     cmake_parse_arguments(ARG "" "NAME;LABEL;MAIN;TIMEOUT"
                           "SOURCES;LIBRARIES;COMMAND;DEPENDS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_NAME OR ARG_UNPARSED_ARGUMENTS)
-        message(FATAL_ERROR "launcher_add_test: NAME missing or unknown words ${ARG_UNPARSED_ARGUMENTS}")
+        message(FATAL_ERROR
+                "launcher_add_test: NAME missing or unknown words ${ARG_UNPARSED_ARGUMENTS}")
     endif()
     if(NOT ARG_LABEL IN_LIST LAUNCHER_TEST_LABELS)
-        message(FATAL_ERROR "launcher_add_test(${ARG_NAME}): LABEL is one of ${LAUNCHER_TEST_LABELS}")
+        message(FATAL_ERROR
+                "launcher_add_test(${ARG_NAME}): LABEL is one of ${LAUNCHER_TEST_LABELS}")
     endif()
     if((ARG_SOURCES AND ARG_COMMAND) OR NOT (ARG_SOURCES OR ARG_COMMAND))
         message(FATAL_ERROR "launcher_add_test(${ARG_NAME}): either SOURCES or COMMAND")
@@ -42,7 +44,8 @@ function(launcher_add_test)
     # display of its own, unit and process tests without one.
     set(runner)
     if(ARG_LABEL STREQUAL "window")
-        list(APPEND runner ${LAUNCHER_TEST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/testing/own_display.py)
+        list(APPEND runner ${LAUNCHER_TEST_PYTHON}
+                           ${PROJECT_SOURCE_DIR}/tests/testing/own_display.py)
     endif()
     list(APPEND runner ${LAUNCHER_TEST_ENV})
     if(ARG_LABEL MATCHES "^(unit|process)$")

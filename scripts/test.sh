@@ -80,10 +80,12 @@ stage "Debian package" tests/deb/installed-client.sh build
 
 # Only the test programs and the tools they start are built in the sanitizer trees. The three
 # whole-flow runs would only add minutes there: the same windows run in the window tests.
-stage "configure build-asan" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON
+stage "configure build-asan" \
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON
 stage "build build-asan (test programs)" cmake --build build-asan -j"$jobs" --target test_programs
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-stage "tests in build-asan (unit, process, window)" run_tests build-asan "$jobs" -L 'unit|process|window'
+stage "tests in build-asan (unit, process, window)" \
+    run_tests build-asan "$jobs" -L 'unit|process|window'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "configure build-tsan" \
