@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "FakePointer.h"
 #include "WebTestSupport.h"
 #include "browser/BrowserPage.h"
 #include "browser/CWebBrowserEx.h"
 #include "browser/PackageProfile.h"
 #include "platform/UrlOpener.h"
+#include "testing/FakePointer.h"
 #include "testing/LogRecorder.h"
 #include "testing/StaticSiteServer.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "TestDialogs.h"
-#include "launcher/FakePointer.h"
+#include "testing/FakePointer.h"
 
 using namespace launcher_test;
 

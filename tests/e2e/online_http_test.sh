@@ -48,12 +48,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-server_script=$source_dir/tests/game/movie_http_server.py
 # The servers end when their input closes: this script holds it open until it ends.
 mkfifo "$work/servers-input"
 exec 5<>"$work/servers-input"
 start_http() { # start_http HOST POLICY
-    python3 "$server_script" "192.0.2.$1" 80 --policy "$2" <"$work/servers-input" \
+    "$bin_dir/movie-http-server" "192.0.2.$1" 80 --policy "$2" <"$work/servers-input" \
         >"$work/http-$1.log" &
     pids+=($!)
 }

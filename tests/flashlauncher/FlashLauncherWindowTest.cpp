@@ -18,8 +18,8 @@
 #include <X11/Xutil.h>
 
 #include "ClientSandbox.h"
-#include "game/FakeKeyboard.h"
-#include "launcher/FakePointer.h"
+#include "testing/FakeKeyboard.h"
+#include "testing/FakePointer.h"
 #include "testing/NotificationArea.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ClientSandbox.h"
-#include "XScreen.h"
-#include "game/FakeKeyboard.h"
-#include "launcher/FakePointer.h"
 #include "testing/ChildProcess.h"
+#include "testing/FakeKeyboard.h"
+#include "testing/FakePointer.h"
 #include "testing/NotificationArea.h"
+#include "testing/XScreen.h"
 
 namespace {
 
@@ -320,42 +320,51 @@ TEST_F(GameWindowTest, CommandsEventsButtonsAndHotKeyActOnTheWindow) {
 }
 
 // The movie's commands that end the game, each in a start of its own.
-TEST_F(GameWindowTest, EndingCommandsEndTheClientAndRelaunchWhenTheyAsk) {
-    const struct {
-        const char* key;
-        const char* command;
-        bool relaunch;
-    } cases[] = {
-        {"F11", "movie command 1 with 1 values", false},
-        {"F12", "movie command 2 with 1 values", true},
-        {"F9", "movie command 10 with 2 values", true},
-        {"F10", "movie command 10 with 2 values", false},
-    };
-    for (const auto& c : cases) {
-        fs::remove(Log());
-        auto client = Start();
-        ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << c.key << ReadFile(Log());
-        // On a loaded machine the window may not have the keyboard yet: press again until the
-        // movie's command is logged.
-        bool commanded = false;
-        for (int press = 0; press < 10 && !commanded; ++press) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            ASSERT_TRUE(TypeKey(c.key));
-            commanded = WaitForText(Log(), c.command, 3000);
-        }
-        EXPECT_TRUE(commanded) << c.key << ReadFile(Log());
-        EXPECT_EQ(client->Wait(30000), 0) << c.key << ReadFile(Log());
-        if (c.relaunch) {
-            EXPECT_TRUE(WaitForCount(Log(), "start pid ", 2, 20000)) << c.key << ReadFile(Log());
-        }
-        // A relaunched client logs its start at once; nothing else may start.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::vector<pid_t> started = StartedClients(ReadFile(Log()));
-        EXPECT_EQ(started.size(), c.relaunch ? 2u : 1u) << c.key << ReadFile(Log());
-        EndRelaunchedClients(started);
-        EXPECT_EQ(MessageLines(ReadFile(Err())), "") << c.key;
+// A function key whose movie command ends the client, and whether the client starts again.
+struct EndingCommand {
+    const char* key;
+    const char* command;
+    bool relaunch;
+};
+
+// Each ending command is a test of its own: each starts a client of its own, side by side.
+class EndingCommandTest : public GameWindowTest,
+                          public ::testing::WithParamInterface<EndingCommand> {};
+
+TEST_P(EndingCommandTest, EndingCommandsEndTheClientAndRelaunchWhenTheyAsk) {
+    const EndingCommand& c = GetParam();
+    auto client = Start();
+    ASSERT_TRUE(WaitForText(Log(), "movie command 3", 120000)) << c.key << ReadFile(Log());
+    // On a loaded machine the window may not have the keyboard yet: press again until the
+    // movie's command is logged.
+    bool commanded = false;
+    for (int press = 0; press < 10 && !commanded; ++press) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(TypeKey(c.key));
+        commanded = WaitForText(Log(), c.command, 3000);
     }
+    EXPECT_TRUE(commanded) << c.key << ReadFile(Log());
+    EXPECT_EQ(client->Wait(30000), 0) << c.key << ReadFile(Log());
+    if (c.relaunch) {
+        EXPECT_TRUE(WaitForCount(Log(), "start pid ", 2, 20000)) << c.key << ReadFile(Log());
+    }
+    // A relaunched client logs its start at once; nothing else may start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<pid_t> started = StartedClients(ReadFile(Log()));
+    EXPECT_EQ(started.size(), c.relaunch ? 2u : 1u) << c.key << ReadFile(Log());
+    EndRelaunchedClients(started);
+    EXPECT_EQ(MessageLines(ReadFile(Err())), "") << c.key;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GameWindowTest, EndingCommandTest,
+    ::testing::Values(EndingCommand{"F11", "movie command 1 with 1 values", false},
+                      EndingCommand{"F12", "movie command 2 with 1 values", true},
+                      EndingCommand{"F9", "movie command 10 with 2 values", true},
+                      EndingCommand{"F10", "movie command 10 with 2 values", false}),
+    [](const ::testing::TestParamInfo<EndingCommand>& info) {
+        return std::string(info.param.key);
+    });
 
 TEST_F(GameWindowTest, WithoutItsLogoTheGamePlaysInAnUnarrangedWindowWithoutParameters) {
     PackWithout("config/logo.png");

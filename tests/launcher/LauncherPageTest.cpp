@@ -18,7 +18,7 @@
 #include <X11/Xlib.h>
 
 #include "ClientSandbox.h"
-#include "launcher/FakePointer.h"
+#include "testing/FakePointer.h"
 #include "testing/StaticSiteServer.h"
 
 namespace {

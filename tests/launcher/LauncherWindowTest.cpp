@@ -12,13 +12,13 @@
 #include <memory>
 #include <tuple>
 
-#include "FakePointer.h"
 #include "RecordingHost.h"
 #include "WebTestSupport.h"
 #include "browser/CWebBrowserEx.h"
 #include "launcher/CLauncherStandardDlg.h"
 #include "launcher/CLauncherTranslucentDlg.h"
 #include "skin/CxSkinButton.h"
+#include "testing/FakePointer.h"
 #include "testing/LoopbackListener.h"
 #include "testing/StaticSiteServer.h"
 

@@ -9,57 +9,15 @@
 #include <vector>
 
 #include "moviehttp/MovieHttpTransfers.h"
-#include "testing/ChildProcess.h"
+#include "testing/MovieHttpServer.h"
 
 namespace game {
 namespace {
 
 constexpr int WaitMs = 20000;
 
-std::string Pattern(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(((i * 7) + (i >> 8)) & 255);
-    }
-    return bytes;
-}
-
-// movie_http_server.py on a loopback address of its own, so that each server is an origin of its
-// own.
-class MovieHttpServer {
-public:
-    MovieHttpServer(const std::string& address, const std::string& policy)
-        : m_address(address),
-          m_process(MOVIE_HTTP_PYTHON,
-                    {MOVIE_HTTP_SERVER_SCRIPT, address, "0", "--policy", policy}) {
-        const std::string first = m_process.ReadLine(WaitMs).value_or("");
-        if (first.starts_with("port ")) {
-            m_port = std::stoi(first.substr(5));
-        }
-    }
-    std::string Url(const std::string& path) const {
-        return "http://" + m_address + ":" + std::to_string(m_port) + path;
-    }
-    // Request lines seen so far ("GET /path"), after waiting briefly for late ones.
-    std::vector<std::string> Requests() {
-        while (std::optional<std::string> line = m_process.ReadLine(300)) {
-            if (line->empty()) {
-                break;
-            }
-            m_lines.push_back(*line);
-        }
-        return m_lines;
-    }
-    std::string NextLine() { return m_process.ReadLine(WaitMs).value_or(""); }
-    void Release() { m_process.WriteLine("release"); }
-    bool Running() const { return m_port != 0; }
-
-private:
-    std::string m_address;
-    testsupport::ChildProcess m_process;
-    int m_port = 0;
-    std::vector<std::string> m_lines;
-};
+using testsupport::MovieHttpPattern;
+using testsupport::MovieHttpServer;
 
 size_t Count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -163,9 +121,9 @@ TEST_F(MovieHttpTransfersTest, GetAndPostArriveByteExact) {
         ASSERT_TRUE(got.head) << got.error;
         EXPECT_EQ(got.head->status, 200);
         EXPECT_EQ(got.head->contentType, "application/octet-stream");
-        EXPECT_TRUE(got.body == Pattern(1048576));
+        EXPECT_TRUE(got.body == MovieHttpPattern(1048576));
 
-        const std::string body = Pattern(1048576 + 17);
+        const std::string body = MovieHttpPattern(1048576 + 17);
         const LoadResult posted =
             Load(*transfers,
                  {"POST", server->Url("/echo"), {{"Content-Type", "application/x-game"}}, body});
@@ -201,7 +159,7 @@ TEST_F(MovieHttpTransfersTest, OnlyTheHeadersTheMovieMaySetGoOut) {
 
 TEST_F(MovieHttpTransfersTest, PolicyFileAskedOnceAndKeptUntilForgotten) {
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(Load(*transfers, Get(open.Url("/bytes/10"))).body, Pattern(10));
+        EXPECT_EQ(Load(*transfers, Get(open.Url("/bytes/10"))).body, MovieHttpPattern(10));
     }
     EXPECT_EQ(Count(open.Requests(), "GET /crossdomain.xml"), 1u);
     EXPECT_EQ(Count(open.Requests(), "GET /bytes/10"), 3u);
@@ -209,7 +167,7 @@ TEST_F(MovieHttpTransfersTest, PolicyFileAskedOnceAndKeptUntilForgotten) {
     EXPECT_EQ(Count(game.Requests(), "GET /crossdomain.xml"), 0u);
 
     transfers->ForgetPolicies();
-    EXPECT_EQ(Load(*transfers, Get(open.Url("/bytes/10"))).body, Pattern(10));
+    EXPECT_EQ(Load(*transfers, Get(open.Url("/bytes/10"))).body, MovieHttpPattern(10));
     EXPECT_EQ(Count(open.Requests(), "GET /crossdomain.xml"), 2u);
 }
 
@@ -252,7 +210,7 @@ TEST_F(MovieHttpTransfersTest, RedirectsFollowedToAllowedHostsOnly) {
     ASSERT_TRUE(toGame.head) << toGame.error;
     EXPECT_EQ(toGame.head->status, 200);
     EXPECT_EQ(toGame.head->url, game.Url("/bytes/100"));
-    EXPECT_TRUE(toGame.body == Pattern(100));
+    EXPECT_TRUE(toGame.body == MovieHttpPattern(100));
 
     const LoadResult toClosed =
         Load(*transfers, Get(open.Url("/redirect/302?" + closed.Url("/bytes/100"))));
@@ -264,7 +222,7 @@ TEST_F(MovieHttpTransfersTest, RedirectsFollowedToAllowedHostsOnly) {
     EXPECT_FALSE(toFile.head);
     EXPECT_TRUE(toFile.refused);
 
-    const std::string body = Pattern(5000);
+    const std::string body = MovieHttpPattern(5000);
     const LoadResult kept = Load(*transfers, {"POST",
                                               game.Url("/redirect/307?" + open.Url("/echo")),
                                               {{"Content-Type", "text/plain"}},
@@ -275,7 +233,7 @@ TEST_F(MovieHttpTransfersTest, RedirectsFollowedToAllowedHostsOnly) {
         Load(*transfers,
              {"POST", game.Url("/redirect/303?/bytes/7"), {{"Content-Type", "text/plain"}}, body});
     ASSERT_TRUE(turned.head) << turned.error;
-    EXPECT_EQ(turned.body, Pattern(7));
+    EXPECT_EQ(turned.body, MovieHttpPattern(7));
 }
 
 TEST_F(MovieHttpTransfersTest, OnlyHttpAndGetOrPost) {
@@ -331,7 +289,7 @@ TEST_F(MovieHttpTransfersTest, AReaderThatFallsBehindHoldsTheTransferBack) {
     EXPECT_LE(reader.Pipe().Buffered(), HttpLoadPipe::HighWaterBytes + 512 * 1024);
     const LoadResult got = reader.ReadAll();
     EXPECT_EQ(got.body.size(), Size);
-    EXPECT_TRUE(got.body == Pattern(Size));
+    EXPECT_TRUE(got.body == MovieHttpPattern(Size));
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "testing/LoopbackListener.h"
+#include "testing/HttpTestServer.h"
 
 namespace service::testing {
 
@@ -24,13 +21,10 @@ public:
     static constexpr const char* ErrorPage = "<html>error page</html>";
 
     FaultContentServer();
-    ~FaultContentServer();
-    FaultContentServer(const FaultContentServer&) = delete;
-    FaultContentServer& operator=(const FaultContentServer&) = delete;
 
-    int Port() const { return m_listener.Port(); }
+    int Port() const { return m_server.Port(); }
     // "http://127.0.0.1:PORT/"
-    std::string BaseUrl() const;
+    std::string BaseUrl() const { return m_server.Url("/"); }
     // path is without the leading '/', e.g. "ok/a.swf".
     void Put(const std::string& path, std::string bytes);
     void SetAnswerDelayMs(int delayMs) { m_answerDelayMs = delayMs; }
@@ -39,21 +33,13 @@ public:
     int Requests(const std::string& path);
 
 private:
-    void AcceptLoop();
-    void Serve(int connection);
-    // Waits the delay or until the server stops; false when it stopped.
-    bool Pause(int delayMs);
+    void Answer(const std::string& path, testsupport::HttpReply& reply);
 
-    testsupport::LoopbackListener m_listener{0, 128};
     std::atomic<int> m_answerDelayMs{0};
     std::atomic<int> m_slowDelayMs{0};
     std::mutex m_lock;
-    std::condition_variable m_stopped;
-    bool m_stop = false;
     std::map<std::string, std::string> m_files;
-    std::map<std::string, int> m_requests;
-    std::thread m_acceptThread;
-    std::vector<std::thread> m_connections;
+    testsupport::HttpTestServer m_server;
 };
 
 // A loopback address where nothing listens: the port was bound, then released.

@@ -239,41 +239,6 @@ void ClientProcess::Kill() {
     }
 }
 
-UpdateTestServer::UpdateTestServer(const fs::path& root)
-    : m_server(UPDATE_TEST_PYTHON, {UPDATE_TEST_SERVER_SCRIPT, root.string()}) {
-    std::optional<std::string> line = m_server.ReadLine(20000);
-    if (line && line->rfind("port ", 0) == 0) {
-        m_port = std::atoi(line->c_str() + 5);
-    }
-}
-
-std::string UpdateTestServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
-}
-
-void UpdateTestServer::Send(const std::string& command) {
-    m_server.WriteLine(command);
-    m_server.ReadLine(5000);
-}
-
-std::vector<std::pair<long, std::string>> UpdateTestServer::Requests(int waitMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    while (true) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        std::optional<std::string> line =
-            m_server.ReadLine(std::max<int>(1, static_cast<int>(left.count())));
-        if (!line) {
-            break;
-        }
-        if (line->rfind("request ", 0) == 0) {
-            const size_t space = line->find(' ', 8);
-            m_requests.emplace_back(std::atol(line->c_str() + 8), line->substr(space + 1));
-        }
-    }
-    return m_requests;
-}
-
 void Screenshot(const std::string& name) {
     const char* folder = std::getenv("LAUNCHER_TEST_SHOTS");
     if (folder == nullptr) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "UpdateTestServer.h"
 #include "testing/ChildProcess.h"
 
 namespace updatetest {
@@ -76,22 +77,6 @@ public:
 
 private:
     pid_t m_pid = -1;
-};
-
-// The update test server (update_test_server.py) serving the folder root.
-class UpdateTestServer {
-public:
-    explicit UpdateTestServer(const fs::path& root);
-    int Port() const { return m_port; }
-    std::string Url(const std::string& path) const;
-    void Send(const std::string& command);
-    // Request lines seen so far ("request MS PATH"), reading what arrived within the wait.
-    std::vector<std::pair<long, std::string>> Requests(int waitMs = 0);
-
-private:
-    testsupport::ChildProcess m_server;
-    int m_port = 0;
-    std::vector<std::pair<long, std::string>> m_requests;
 };
 
 // Publishes a content tree with launcher-content into root/cdn (movie, dictionary, archive, key).

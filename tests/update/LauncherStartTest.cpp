@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "ClientSandbox.h"
-#include "XScreen.h"
-#include "launcher/FakePointer.h"
+#include "testing/FakePointer.h"
+#include "testing/XScreen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "ClientSandbox.h"
-#include "game/FakeKeyboard.h"
+#include "testing/FakeKeyboard.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -113,49 +114,61 @@ protected:
     UpdateTestServer m_server{ServerRoot()};
 };
 
-TEST_F(UpdateFaultTest, FailedAnswersAreAskedAgainOncePerSecondAndNothingTornIsKept) {
-    struct Case {
-        std::string fault;  // test server command
-        std::string repair;
-        int kind;
-        std::string path;         // of the request sent again
-        std::string status = {};  // shown meanwhile; the kind's error text when empty
-    };
-    const Case cases[] = {
-        {"serverinfo notfound", "serverinfo ok", 1, "/serverinfo.xml"},
-        {"serverinfo garbage", "serverinfo ok", 1, "/serverinfo.xml"},
-        {"serverinfo deep", "serverinfo ok", 1, "/serverinfo.xml"},
-        {"file hashkey.txt 404", "file hashkey.txt ok", 2, "/cdn/hashkey.txt"},
-        {"file hashkey.txt short", "file hashkey.txt ok", 2, "/cdn/hashkey.txt"},
-        {"file hashdict.zip 404", "file hashdict.zip ok", 3, "/cdn/hashdict.zip"},
-        {"file hashdict.zip short", "file hashdict.zip ok", 3, "/cdn/hashdict.zip"},
-        {"file GameFrame.dat 404", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat"},
-        {"file GameFrame.dat short", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat"},
-        // 200 and half the movie: only its hash tells.
-        {"file GameFrame.dat torn", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat",
-         MismatchText(1)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fault);
-        m_server.Send(c.fault);
-        const size_t before = m_server.Requests(0).size();
-        auto client = Start(m_server.Url("/serverinfo.xml"));
-        ASSERT_TRUE(
-            WaitForText(m_sandbox.LogPath(), c.status.empty() ? ErrorText(c.kind) : c.status))
-            << Log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2300));
-        auto requests = m_server.Requests(0);
-        requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
-        ExpectRetriedOncePerSecond(RequestTimes(requests, c.path));
-        EXPECT_EQ(Log().find("ready to play"), std::string::npos);
-        if (c.kind == 4) {
-            EXPECT_FALSE(fs::exists(Cache() / "GameFrame.dat"));
-        }
-        m_server.Send(c.repair);
-        ExpectReadyWithPublishedFiles(*client);
-        EXPECT_EQ(MessageLines(ReadFile(Err())), "");
+// A failed answer of the update test server and the command that repairs it.
+struct FailedAnswer {
+    std::string fault;  // test server command
+    std::string repair;
+    int kind;
+    std::string path;         // of the request sent again
+    std::string status = {};  // shown meanwhile; the kind's error text when empty
+};
+
+// Each failed answer is a test of its own: they wait on the client's retries side by side.
+class FailedAnswerTest : public UpdateFaultTest,
+                         public ::testing::WithParamInterface<FailedAnswer> {};
+
+TEST_P(FailedAnswerTest, FailedAnswersAreAskedAgainOncePerSecondAndNothingTornIsKept) {
+    const FailedAnswer& c = GetParam();
+    m_server.Send(c.fault);
+    const size_t before = m_server.Requests(0).size();
+    auto client = Start(m_server.Url("/serverinfo.xml"));
+    ASSERT_TRUE(WaitForText(m_sandbox.LogPath(), c.status.empty() ? ErrorText(c.kind) : c.status))
+        << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    auto requests = m_server.Requests(0);
+    requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
+    ExpectRetriedOncePerSecond(RequestTimes(requests, c.path));
+    EXPECT_EQ(Log().find("ready to play"), std::string::npos);
+    if (c.kind == 4) {
+        EXPECT_FALSE(fs::exists(Cache() / "GameFrame.dat"));
     }
+    m_server.Send(c.repair);
+    ExpectReadyWithPublishedFiles(*client);
+    EXPECT_EQ(MessageLines(ReadFile(Err())), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    UpdateFaultTest, FailedAnswerTest,
+    ::testing::Values(
+        FailedAnswer{"serverinfo notfound", "serverinfo ok", 1, "/serverinfo.xml"},
+        FailedAnswer{"serverinfo garbage", "serverinfo ok", 1, "/serverinfo.xml"},
+        FailedAnswer{"serverinfo deep", "serverinfo ok", 1, "/serverinfo.xml"},
+        FailedAnswer{"file hashkey.txt 404", "file hashkey.txt ok", 2, "/cdn/hashkey.txt"},
+        FailedAnswer{"file hashkey.txt short", "file hashkey.txt ok", 2, "/cdn/hashkey.txt"},
+        FailedAnswer{"file hashdict.zip 404", "file hashdict.zip ok", 3, "/cdn/hashdict.zip"},
+        FailedAnswer{"file hashdict.zip short", "file hashdict.zip ok", 3, "/cdn/hashdict.zip"},
+        FailedAnswer{"file GameFrame.dat 404", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat"},
+        FailedAnswer{"file GameFrame.dat short", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat"},
+        // 200 and half the movie: only its hash tells.
+        FailedAnswer{"file GameFrame.dat torn", "file GameFrame.dat ok", 4, "/cdn/GameFrame.dat",
+                     MismatchText(1)}),
+    [](const ::testing::TestParamInfo<FailedAnswer>& info) {
+        std::string name = info.param.fault;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name;
+    });
 
 TEST_F(UpdateFaultTest, UnreachableGameServerIsAskedAgainOncePerSecond) {
     auto client = Start("http://127.0.0.1:" + std::to_string(FreePort()) + "/serverinfo.xml");

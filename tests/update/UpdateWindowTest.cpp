@@ -12,8 +12,8 @@
 
 #include "ClientSandbox.h"
 #include "TestPackage.h"
-#include "XScreen.h"
-#include "launcher/FakePointer.h"
+#include "testing/FakePointer.h"
+#include "testing/XScreen.h"
 
 namespace {
 

@@ -6,12 +6,8 @@
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
-#ifdef LAUNCHER_QT_TEST_OFFSCREEN
-    const bool offscreen = true;
-#else
-    const bool offscreen = qEnvironmentVariableIsEmpty("DISPLAY");
-#endif
-    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    // ctest gives only the window tests a display; the others render offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // Test runs have no session bus; without this the X platform's D-Bus probe tries to start one

@@ -1,4 +1,4 @@
-#include "FakeKeyboard.h"
+#include "testing/FakeKeyboard.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -1,4 +1,4 @@
-#include "FakePointer.h"
+#include "testing/FakePointer.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

@@ -1,4 +1,4 @@
-#include "XScreen.h"
+#include "testing/XScreen.h"
 
 #include <X11/Xlib.h>
 
