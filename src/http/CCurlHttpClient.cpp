@@ -4,6 +4,8 @@
 
 #include "http/BodyRecycler.h"
 #include "http/CurlTransfers.h"
+#include "support/Log.h"
+#include "support/TickCount.h"
 
 namespace http {
 
@@ -13,6 +15,9 @@ namespace {
 // its own timers.
 constexpr int IdleWaitMs = 1000;
 constexpr int ActiveWaitMs = 1000;
+
+// A completion that takes longer is logged: it holds up its owner's thread.
+constexpr uint64_t SlowCompletionMs = 1;
 
 std::mutex g_instanceLock;
 std::unique_ptr<CCurlHttpClient> g_instance;
@@ -151,10 +156,15 @@ void CCurlHttpClient::Complete(std::unique_ptr<CCurlHttpResponse> response) {
     // The work may run after the client has ended: it owns the response and shares the recycler.
     auto work = [recycler = m_recycler,
                  owned = std::shared_ptr<CCurlHttpResponse>(std::move(response))] {
+        const uint64_t start = hoplib::TickCount();
         if (owned->Request().m_completion) {
             owned->Request().m_completion(*owned);
         }
         recycler->Give(std::move(owned->m_body));
+        const uint64_t elapsed = hoplib::TickCount() - start;
+        if (elapsed > SlowCompletionMs) {
+            hoplib::Log(hoplib::LogLevelProgress, L"time response=%d", static_cast<int>(elapsed));
+        }
     };
     if (delivery) {
         delivery(std::move(work));

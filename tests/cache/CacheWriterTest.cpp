@@ -74,48 +74,44 @@ private:
     size_t m_count = 0;
 };
 
-TEST(CacheWriterTest, WritesCreateFoldersAndReplaceFilesWithTheHeadScrambled) {
-    TempFolder folder;
-    fs::path root = folder.Path();
+class CacheWriterTest : public ::testing::Test {
+protected:
+    TempFolder m_folder;
+    ReturnedBodies m_returned;
+    cache::CacheWriter m_writer{m_returned.Receiver()};
+};
+
+TEST_F(CacheWriterTest, WritesCreateFoldersAndReplaceFilesWithTheHeadScrambled) {
+    fs::path root = m_folder.Path();
     fs::path nested = root / "a" / "b" / "c" / "new.bin";
     fs::path existing = root / "old.bin";
     WriteFile(existing, std::string(1000, 'x'));
-    ReturnedBodies returned;
-    cache::CacheWriter writer(returned.Receiver());
 
-    writer.Enqueue(nested.wstring(), Body(300, 0));
-    writer.Enqueue(existing.wstring(), Body(10, 0));
-    ASSERT_TRUE(returned.WaitFor(2));
+    m_writer.Enqueue(nested.wstring(), Body(300, 0));
+    m_writer.Enqueue(existing.wstring(), Body(10, 0));
+    ASSERT_TRUE(m_returned.WaitFor(2));
 
     EXPECT_EQ(ReadFile(nested), Scrambled(Body(300, 0)));
     EXPECT_EQ(ReadFile(existing), Scrambled(Body(10, 0)));
     EXPECT_EQ(Entries(root), (std::set<std::string>{"a", "old.bin"}));
     EXPECT_EQ(Entries(nested.parent_path()), (std::set<std::string>{"new.bin"}));
     // The storage comes back for reuse.
-    EXPECT_EQ(returned.Sizes(), (std::multiset<size_t>{10, 300}));
+    EXPECT_EQ(m_returned.Sizes(), (std::multiset<size_t>{10, 300}));
 }
 
-TEST(CacheWriterTest, TheLaterOfTwoBodiesForOnePathWins) {
-    TempFolder folder;
-    fs::path path = folder.Path() / "twice.bin";
-    ReturnedBodies returned;
-    cache::CacheWriter writer(returned.Receiver());
-
-    writer.Enqueue(path.wstring(), Body(500, 1));
-    writer.Enqueue(path.wstring(), Body(400, 2));
-    ASSERT_TRUE(returned.WaitFor(2));
+TEST_F(CacheWriterTest, TheLaterOfTwoBodiesForOnePathWins) {
+    fs::path path = m_folder.Path() / "twice.bin";
+    m_writer.Enqueue(path.wstring(), Body(500, 1));
+    m_writer.Enqueue(path.wstring(), Body(400, 2));
+    ASSERT_TRUE(m_returned.WaitFor(2));
     EXPECT_EQ(ReadFile(path), Scrambled(Body(400, 2)));
 }
 
-TEST(CacheWriterTest, AfterStopBodiesComeBackUnwritten) {
-    TempFolder folder;
-    ReturnedBodies returned;
-    cache::CacheWriter writer(returned.Receiver());
-    writer.Stop();
-
-    writer.Enqueue((folder.Path() / "late.bin").wstring(), Body(64, 0));
-    ASSERT_TRUE(returned.WaitFor(1));
-    EXPECT_TRUE(Entries(folder.Path()).empty());
+TEST_F(CacheWriterTest, AfterStopBodiesComeBackUnwritten) {
+    m_writer.Stop();
+    m_writer.Enqueue((m_folder.Path() / "late.bin").wstring(), Body(64, 0));
+    ASSERT_TRUE(m_returned.WaitFor(1));
+    EXPECT_TRUE(Entries(m_folder.Path()).empty());
 }
 
 TEST(CacheFileTest, UnwritablePathLeavesNothingBehind) {
