@@ -95,7 +95,7 @@ function(launcher_add_test)
     endif()
     set_property(GLOBAL APPEND PROPERTY LAUNCHER_TEST_TARGETS ${ARG_NAME})
     # Listing the tests of a program with a web engine starts it first: slow in the sanitized
-    # builds on a busy machine.
+    # builds on a busy machine. Parameterised tests keep the names their suites give each case.
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES ${properties})
+                         NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
