@@ -13,10 +13,12 @@
 #include "game/FlashPageHost.h"
 #include "game/FlashPlayerScheme.h"
 #include "game/MovieHttpLoads.h"
+#include "game/PlayerFileServer.h"
 #include "game/PlayerFolder.h"
 #include "game/SocketRelay.h"
 #include "platform/UrlOpener.h"
 #include "support/Log.h"
+#include "support/TickCount.h"
 
 // The page's files are compiled into this static library; its resources need an explicit start.
 static void InitFlashPageResources() {
@@ -90,9 +92,30 @@ protected:
     }
 };
 
+const wchar_t* ProcessEndText(int status) {
+    switch (status) {
+        case QWebEnginePage::NormalTerminationStatus:
+            return L"normal exit";
+        case QWebEnginePage::AbnormalTerminationStatus:
+            return L"abnormal exit";
+        case QWebEnginePage::CrashedTerminationStatus:
+            return L"crashed";
+        case QWebEnginePage::KilledTerminationStatus:
+            return L"killed";
+        default:
+            return L"unknown";
+    }
+}
+
+int64_t SteadyNowMs() {
+    return static_cast<int64_t>(hoplib::TickCount());
+}
+
 }  // namespace
 
-CShockwaveFlash::CShockwaveFlash() = default;
+CShockwaveFlash::CShockwaveFlash() : CShockwaveFlash(SteadyNowMs) {}
+
+CShockwaveFlash::CShockwaveFlash(std::function<int64_t()> nowMs) : m_restarts(std::move(nowMs)) {}
 
 CShockwaveFlash::~CShockwaveFlash() {
     // A page must go before its profile.
@@ -128,10 +151,7 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     m_scheme->SetHttpLoads(m_httpLoads);
     m_page->setWebChannel(m_channel);
     connect(m_host, &FlashPageHost::PageReady, this, &CShockwaveFlash::OnPageReady);
-    connect(m_host, &FlashPageHost::PlayerReady, this, [this] {
-        m_playerReady = true;
-        emit PlayerReady();
-    });
+    connect(m_host, &FlashPageHost::PlayerReady, this, &CShockwaveFlash::OnPlayerReady);
     connect(m_host, &FlashPageHost::PlayerFailed, this, [](const QString& error) {
         hoplib::Log(hoplib::LogLevelError, L"Flash player failed: %ls",
                     error.toStdWString().c_str());
@@ -141,6 +161,10 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
             hoplib::Log(hoplib::LogLevelError, L"Flash player page did not load");
         }
     });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                OnProcessEnded(status);
+            });
     connect(m_host, &FlashPageHost::MovieStarted, this, &CShockwaveFlash::MovieStarted);
     connect(m_host, &FlashPageHost::FlashCall, this, &CShockwaveFlash::FlashCall);
     connect(m_host, &FlashPageHost::FSCommand, this, &CShockwaveFlash::FSCommand);
@@ -151,7 +175,12 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    m_page->load(QUrl(QString(FlashPageOrigin) + "/player.html"));
+    m_pageUrl = QUrl(QString(FlashPageOrigin) + "/player.html");
+    auto* files = new PlayerFileServer(playerFolder, this);
+    if (files->Listen()) {
+        m_pageUrl.setFragment(files->BaseAddress());
+    }
+    m_page->load(m_pageUrl);
     return true;
 }
 
@@ -160,6 +189,37 @@ void CShockwaveFlash::OnPageReady() {
     for (const QString& script : std::exchange(m_waitingScripts, {})) {
         m_page->runJavaScript(script);
     }
+}
+
+void CShockwaveFlash::OnProcessEnded(int status) {
+    m_pageReady = false;
+    m_playerReady = false;
+    m_waitingScripts.clear();
+    if (!m_restarts.TryRestart()) {
+        hoplib::Log(hoplib::LogLevelError, L"Flash player process ended (%ls), not restarting",
+                    ProcessEndText(status));
+        emit PlayerLost();
+        return;
+    }
+    hoplib::Log(hoplib::LogLevelError, L"Flash player process ended (%ls), restarting",
+                ProcessEndText(status));
+    // Loading the page again starts a process for it; the movie's bytes are still published.
+    // A movie handed over while the new page still starts would go to its warm-up movie.
+    m_restarting = true;
+    m_page->load(m_pageUrl);
+}
+
+void CShockwaveFlash::OnPlayerReady() {
+    m_playerReady = true;
+    if (!std::exchange(m_restarting, false) || m_movieAddress.isEmpty()) {
+        emit PlayerReady();
+        return;
+    }
+    LoadPublishedMovie();
+    if (!m_playing) {
+        RunScript("flashHost.pause();");
+    }
+    emit PlayerRestarted();
 }
 
 void CShockwaveFlash::RunScript(const QString& script) {
@@ -234,9 +294,13 @@ void CShockwaveFlash::LoadMovie(QByteArray movie) {
     if (m_scheme == nullptr) {
         return;
     }
-    const QString address = m_scheme->PublishMovie(std::move(movie));
-    RunScript(QString("flashHost.load(%1, %2);").arg(ScriptText(address), SocketProxies()));
+    m_movieAddress = m_scheme->PublishMovie(std::move(movie));
+    LoadPublishedMovie();
     m_playing = true;
+}
+
+void CShockwaveFlash::LoadPublishedMovie() {
+    RunScript(QString("flashHost.load(%1, %2);").arg(ScriptText(m_movieAddress), SocketProxies()));
 }
 
 void CShockwaveFlash::Play() {

@@ -69,12 +69,21 @@ const movieHttp = (() => {
 })();
 
 const flashHost = (() => {
+    // The control serves the player's code on a loopback address named after "#" in this page's
+    // address; loaded from there, the page's network stack compiles the WebAssembly while it
+    // arrives. Without it the code comes from this page's scheme.
+    const playerFiles = /^#http:\/\/127\.0\.0\.1:[0-9]+\/[0-9a-f]+\/$/.test(location.hash)
+        ? location.hash.slice(1) : "";
+
     // The page's fetch cannot load this page's own scheme; the player fetches its code and the
     // movie with it, so such requests go through XMLHttpRequest.
     const realFetch = window.fetch.bind(window);
     window.fetch = (input, init) => {
         const address = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
         const url = new URL(address, document.baseURI);
+        if (playerFiles && url.href.startsWith(playerFiles)) {
+            return realFetch(input, init);
+        }
         if (url.protocol === "http:" || url.protocol === "https:") {
             return movieHttp.fetch(input, init);
         }
@@ -234,7 +243,7 @@ const flashHost = (() => {
             contextMenu: "off",
             letterbox: "on",
             allowFullscreen: false,
-        }, extra);
+        }, playerFiles ? { publicPath: playerFiles } : {}, extra);
     }
 
     // The smallest movie there is: it makes the player fetch and compile its code before the real
