@@ -74,6 +74,10 @@ const flashHost = (() => {
     // arrives. Without it the code comes from this page's scheme.
     const playerFiles = /^#http:\/\/127\.0\.0\.1:[0-9]+\/[0-9a-f]+\/$/.test(location.hash)
         ? location.hash.slice(1) : "";
+    if (playerFiles) {
+        // Read once, when the player script loads.
+        window.RufflePlayer = { config: { publicPath: playerFiles } };
+    }
 
     // The page's fetch cannot load this page's own scheme; the player fetches its code and the
     // movie with it, so such requests go through XMLHttpRequest.
@@ -243,7 +247,7 @@ const flashHost = (() => {
             contextMenu: "off",
             letterbox: "on",
             allowFullscreen: false,
-        }, playerFiles ? { publicPath: playerFiles } : {}, extra);
+        }, extra);
     }
 
     // The smallest movie there is: it makes the player fetch and compile its code before the real
