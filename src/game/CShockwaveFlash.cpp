@@ -1,8 +1,10 @@
 #include "game/CShockwaveFlash.h"
 
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -28,6 +30,9 @@ static void InitFlashPageResources() {
 namespace game {
 
 namespace {
+
+// How often a player that is not on the screen runs its movie's frames.
+constexpr int HiddenFrameIntervalMs = 250;
 
 // One value as a script literal.
 QString ScriptText(const QString& text) {
@@ -175,6 +180,14 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    m_hiddenFrames = new QTimer(this);
+    m_hiddenFrames->setInterval(HiddenFrameIntervalMs);
+    connect(m_hiddenFrames, &QTimer::timeout, this, [this] {
+        if (m_pageReady) {
+            m_page->runJavaScript("flashHost.tickHidden();");
+        }
+    });
+    UpdateShown();
     m_pageUrl = QUrl(QString(FlashPageOrigin) + "/player.html");
     auto* files = new PlayerFileServer(playerFolder, this);
     if (files->Listen()) {
@@ -184,8 +197,54 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     return true;
 }
 
+bool CShockwaveFlash::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            UpdateShown();
+            break;
+        case QEvent::ParentChange:
+            // Minimising reaches only the window itself.
+            window()->installEventFilter(this);
+            UpdateShown();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+bool CShockwaveFlash::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::WindowStateChange) {
+        UpdateShown();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CShockwaveFlash::UpdateShown() {
+    const bool shown = isVisible() && !window()->isMinimized();
+    if (m_page == nullptr || shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
+    m_page->setVisible(shown);
+    SendShown();
+}
+
+void CShockwaveFlash::SendShown() {
+    if (m_shown) {
+        m_hiddenFrames->stop();
+    } else {
+        m_hiddenFrames->start();
+    }
+    if (m_pageReady) {
+        m_page->runJavaScript(m_shown ? "flashHost.setShown(true);" : "flashHost.setShown(false);");
+    }
+}
+
 void CShockwaveFlash::OnPageReady() {
     m_pageReady = true;
+    SendShown();
     for (const QString& script : std::exchange(m_waitingScripts, {})) {
         m_page->runJavaScript(script);
     }

@@ -18,6 +18,7 @@ class QWebEngineProfile;
 class QWebEnginePage;
 class QWebEngineView;
 class QWebChannel;
+class QTimer;
 
 namespace game {
 
@@ -85,7 +86,14 @@ signals:
     // The page's process ended once too often; the player stays dead.
     void PlayerLost();
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // On the screen: visible in a window that is not minimised.
+    void UpdateShown();
+    void SendShown();
     bool StartRelay();
     void RunScript(const QString& script);
     void OnPageReady();
@@ -99,6 +107,8 @@ private:
     bool m_playerReady = false;
     bool m_playing = false;
     bool m_restarting = false;
+    bool m_shown = true;
+    QTimer* m_hiddenFrames = nullptr;
     QStringList m_waitingScripts;
     QUrl m_pageUrl;
     QString m_movieAddress;

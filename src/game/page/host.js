@@ -108,6 +108,36 @@ const flashHost = (() => {
         });
     };
 
+    // While the control is not on the screen (hidden, minimised, not yet shown) the engine gives
+    // the page no animation frames, or frames nobody sees. The player then gets its frames from
+    // tickHidden, which the control calls a few times a second: the movie keeps running (its
+    // sockets and timers with it) and the page draws nothing on the screen.
+    const realRequestFrame = window.requestAnimationFrame.bind(window);
+    const realCancelFrame = window.cancelAnimationFrame.bind(window);
+    const frameWaiters = new Map();
+    let nextFrameId = 1;
+    let shown = true;
+    function runFrame(id, time) {
+        const waiter = frameWaiters.get(id);
+        if (!waiter) return;
+        frameWaiters.delete(id);
+        if (waiter.real) realCancelFrame(waiter.real);
+        waiter.callback(time);
+    }
+    function requestRealFrame(id) {
+        return realRequestFrame((time) => runFrame(id, time));
+    }
+    window.requestAnimationFrame = (callback) => {
+        const id = nextFrameId++;
+        frameWaiters.set(id, { callback, real: shown ? requestRealFrame(id) : 0 });
+        return id;
+    };
+    window.cancelAnimationFrame = (id) => {
+        const waiter = frameWaiters.get(id);
+        if (waiter && waiter.real) realCancelFrame(waiter.real);
+        frameWaiters.delete(id);
+    };
+
     let host = null;
     const early = [];
     function toHost(method, ...args) {
@@ -285,6 +315,23 @@ const flashHost = (() => {
             if (held.length >= HeldCallLimit) held.shift();
             held.push({ name: call.name, args: call.args, since: performance.now() });
             deliverHeld();
+        },
+        setShown(value) {
+            shown = value;
+            for (const [id, waiter] of frameWaiters) {
+                if (shown && !waiter.real) {
+                    waiter.real = requestRealFrame(id);
+                } else if (!shown && waiter.real) {
+                    realCancelFrame(waiter.real);
+                    waiter.real = 0;
+                }
+            }
+        },
+        tickHidden() {
+            const now = performance.now();
+            for (const id of Array.from(frameWaiters.keys())) {
+                runFrame(id, now);
+            }
         },
         play() { player.ruffle().resume(); },
         pause() { player.ruffle().suspend(); },
