@@ -138,6 +138,10 @@ const flashHost = (() => {
         frameWaiters.delete(id);
     };
 
+    // Flash movies have no gamepads. The player asks for them at every frame, and the first
+    // question makes the engine poll the input devices sixty times a second for good.
+    Object.defineProperty(navigator, "getGamepads", { value: () => [] });
+
     let host = null;
     const early = [];
     function toHost(method, ...args) {
