@@ -183,7 +183,8 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     m_hiddenFrames = new QTimer(this);
     m_hiddenFrames->setInterval(HiddenFrameIntervalMs);
     connect(m_hiddenFrames, &QTimer::timeout, this, [this] {
-        if (m_pageReady) {
+        // The warm-up movie of a player started ahead needs no frames.
+        if (m_pageReady && !m_movieAddress.isEmpty()) {
             m_page->runJavaScript("flashHost.tickHidden();");
         }
     });
