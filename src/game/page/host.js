@@ -142,6 +142,18 @@ const flashHost = (() => {
     // question makes the engine poll the input devices sixty times a second for good.
     Object.defineProperty(navigator, "getGamepads", { value: () => [] });
 
+    // The warm-up movie gets no sound: an audio context renders silence for as long as it lives,
+    // which costs a player waiting behind the launcher more than anything else it does. The
+    // player takes a refused context as a movie without sound.
+    let soundAllowed = false;
+    const RealAudioContext = window.AudioContext;
+    window.AudioContext = class extends RealAudioContext {
+        constructor(...args) {
+            if (!soundAllowed) throw new DOMException("no sound before the game movie", "NotAllowedError");
+            super(...args);
+        }
+    };
+
     let host = null;
     const early = [];
     function toHost(method, ...args) {
@@ -308,6 +320,7 @@ const flashHost = (() => {
                 .catch((error) => toHost("playerFailed", String(error)));
         },
         load(url, socketProxy) {
+            soundAllowed = true;
             movieSerial += 1;
             firstFrameRun = false;
             loading = loading.then(() => player.ruffle().load(playerOptions({ url, socketProxy })))
