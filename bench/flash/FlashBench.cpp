@@ -11,6 +11,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -85,10 +86,12 @@ int LogToStderr(int level, const wchar_t* text, int) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: flash_bench MOVIE.swf [ROUNDS]\n");
+        std::fprintf(stderr, "usage: flash_bench MOVIE.swf [ROUNDS | start]\n");
         return 2;
     }
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    // "start": the player's start alone, for runs of fresh processes.
+    const bool startOnly = argc > 2 && std::strcmp(argv[2], "start") == 0;
+    const int rounds = argc > 2 && !startOnly ? std::max(1, std::atoi(argv[2])) : 5;
     hoplib::SetLogSink(LogToStderr);
     game::PrepareFlashPlayer();
     QApplication app(argc, argv);
@@ -127,6 +130,10 @@ int main(int argc, char** argv) {
     }
     std::printf("create to first JsCallClient (movie at once): %.0f ms\n",
                 start.nsecsElapsed() / 1e6);
+    if (startOnly) {
+        delete flash;
+        return 0;
+    }
 
     std::vector<double> handOver;
     for (int i = 0; i < rounds; ++i) {

@@ -17,6 +17,9 @@ demo_headless_run() {
         # Less the time the servers were held still for the update window's screenshot.
         echo "client start to the game movie's first call: $((first - DRIVE_START_MS - DRIVE_HELD_MS)) ms" \
             "(game window shown to the first call: $((first - $(drive_log_ms "$LAUNCHER_LOG" "game window shown"))) ms)"
+        if ((DRIVE_CLICK_MS != DRIVE_START_MS)); then
+            echo "click on the start control to the game movie's first call: $((first - DRIVE_CLICK_MS - DRIVE_HELD_MS)) ms"
+        fi
     fi
     ls "$shots"
     return "$status"

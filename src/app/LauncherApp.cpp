@@ -93,6 +93,9 @@ int LauncherApp::Run(const std::vector<std::string>& arguments) {
                                 code);
     }
     StartVersionCheck();
+    // Every start path can lead to the game; its player takes seconds to start, which it spends
+    // hidden behind the launcher and the update instead of after them.
+    m_gamePlayer = game::CGameDialog::PreparePlayer(m_config);
 
     const StartPath path = ChooseStartPath(settings.firstUrl, arguments);
     if (path.kind == StartPathKind::Game) {
@@ -324,6 +327,7 @@ void LauncherApp::OnHttpCompleted(int kind, const http::CCurlHttpResponse& respo
 }
 
 void LauncherApp::ExitInstance() {
+    m_gamePlayer.reset();
     m_updateDlg.reset();
     {
         std::lock_guard hold(m_selfUpdateLock);

@@ -59,8 +59,9 @@ public:
     bool InitInstance();
 
     void SetStartUrl(const std::string& address) override { m_startUrl = address; }
-    // Runs the update window and, once it ended ready, the game. The game's player starts with
-    // the update window, so that the game plays as soon as its window opens.
+    // Runs the update window and, once it ended ready, the game. The game's player started with
+    // the client (or starts with the update window after an update that stopped), so that the
+    // game plays as soon as its window opens.
     int StartGame() override;
     void StartVersionCheck();
     // The translucent launcher window with the main picture, run modally.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/LauncherApp.h"
+#include "browser/ViewRendering.h"
 #include "platform/LogFile.h"
 #include "player/FlashPlayerScheme.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Launcher: cannot open the log file %s\n", logPath.c_str());
     }
 
+    browser::ChooseViewRendering();
     app::LauncherApp launcher;
     return launcher.Run(std::vector<std::string>(argv, argv + argc));
 }

@@ -43,6 +43,7 @@ namespace game {
 namespace {
 
 constexpr char StartFailureTitle[] = "启动失败";
+constexpr char PlayerLostText[] = "游戏播放器异常退出，请重新启动游戏。";
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -169,6 +170,13 @@ bool CGameDialog::OnInitDialog() {
     m_flash->setGeometry(InitialFlashRect(m_workArea.size(), m_pieces));
     m_flash->show();
     connect(m_flash, &CShockwaveFlash::FlashCall, this, &CGameDialog::OnFlashCall);
+    connect(m_flash, &CShockwaveFlash::PlayerRestarted, this, [this] {
+        // The new page holds the call until the reloaded movie has run its first frame.
+        if (m_gameParamsSent) {
+            CallMovie(*this, InitGameParams, m_setup.flashVars.c_str());
+        }
+    });
+    connect(m_flash, &CShockwaveFlash::PlayerLost, this, &CGameDialog::OnPlayerLost);
     if (m_setup.resourcePort != 0) {
         m_flash->AllowLoopbackSocket(m_setup.resourcePort);
     }
@@ -204,6 +212,7 @@ void CGameDialog::StartMovie(bool sendGameParams) {
         LoadGameMovie();
         if (sendGameParams) {
             CallMovie(*this, InitGameParams, m_setup.flashVars.c_str());
+            m_gameParamsSent = true;
         }
     };
     if (m_flash->IsPlayerReady()) {
@@ -576,6 +585,13 @@ void CGameDialog::FailStart(const std::string& text) {
     m_startFailed = true;
     platform::ShowMessageBox(text, StartFailureTitle);
     done(QDialog::Rejected);
+}
+
+void CGameDialog::OnPlayerLost() {
+    // As the close prompt's OK, without the relaunch: a new client would meet the same fault.
+    ShowMessage(PlayerLostText);
+    m_flash->Stop();
+    EndDialog();
 }
 
 void CGameDialog::OnFlashCall(const QString& request) {

@@ -120,6 +120,7 @@ private:
     void ShowButtonMenu();
     void ConfirmClose(bool stopMovieFirst);
     void OnFlashCall(const QString& request);
+    void OnPlayerLost();
     void ApplyHiding(WindowHiding::Step step);
     QIcon TrayIconPicture() const;
     void RegisterHotKey();
@@ -146,6 +147,7 @@ private:
     QSize m_minTrack;
     bool m_initialized = false;
     bool m_startFailed = false;
+    bool m_gameParamsSent = false;
     WindowHiding m_hiding;
     QSystemTrayIcon* m_tray = nullptr;
     platform::GlobalHotKey* m_hotKey = nullptr;

@@ -1,8 +1,10 @@
 #include "player/CShockwaveFlash.h"
 
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -14,9 +16,11 @@
 #include "player/FlashPageHost.h"
 #include "player/FlashPlayerScheme.h"
 #include "player/MovieHttpLoads.h"
+#include "player/PlayerFileServer.h"
 #include "player/PlayerFolder.h"
 #include "player/SocketRelay.h"
 #include "support/Log.h"
+#include "support/TickCount.h"
 
 // The page's files are compiled into this static library; its resources need an explicit start.
 static void InitFlashPageResources() {
@@ -26,6 +30,9 @@ static void InitFlashPageResources() {
 namespace game {
 
 namespace {
+
+// How often a player that is not on the screen runs its movie's frames.
+constexpr int HiddenFrameIntervalMs = 250;
 
 // One value as a script literal.
 QString ScriptText(const QString& text) {
@@ -90,9 +97,30 @@ protected:
     }
 };
 
+const wchar_t* ProcessEndText(int status) {
+    switch (status) {
+        case QWebEnginePage::NormalTerminationStatus:
+            return L"normal exit";
+        case QWebEnginePage::AbnormalTerminationStatus:
+            return L"abnormal exit";
+        case QWebEnginePage::CrashedTerminationStatus:
+            return L"crashed";
+        case QWebEnginePage::KilledTerminationStatus:
+            return L"killed";
+        default:
+            return L"unknown";
+    }
+}
+
+int64_t SteadyNowMs() {
+    return static_cast<int64_t>(hoplib::TickCount());
+}
+
 }  // namespace
 
-CShockwaveFlash::CShockwaveFlash() = default;
+CShockwaveFlash::CShockwaveFlash() : CShockwaveFlash(SteadyNowMs) {}
+
+CShockwaveFlash::CShockwaveFlash(std::function<int64_t()> nowMs) : m_restarts(std::move(nowMs)) {}
 
 CShockwaveFlash::~CShockwaveFlash() {
     // A page must go before its profile.
@@ -128,10 +156,7 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     m_scheme->SetHttpLoads(m_httpLoads);
     m_page->setWebChannel(m_channel);
     connect(m_host, &FlashPageHost::PageReady, this, &CShockwaveFlash::OnPageReady);
-    connect(m_host, &FlashPageHost::PlayerReady, this, [this] {
-        m_playerReady = true;
-        emit PlayerReady();
-    });
+    connect(m_host, &FlashPageHost::PlayerReady, this, &CShockwaveFlash::OnPlayerReady);
     connect(m_host, &FlashPageHost::PlayerFailed, this, [](const QString& error) {
         hoplib::Log(hoplib::LogLevelError, L"Flash player failed: %ls",
                     error.toStdWString().c_str());
@@ -141,6 +166,10 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
             hoplib::Log(hoplib::LogLevelError, L"Flash player page did not load");
         }
     });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                OnProcessEnded(status);
+            });
     connect(m_host, &FlashPageHost::MovieStarted, this, &CShockwaveFlash::MovieStarted);
     connect(m_host, &FlashPageHost::FlashCall, this, &CShockwaveFlash::FlashCall);
     connect(m_host, &FlashPageHost::FSCommand, this, &CShockwaveFlash::FSCommand);
@@ -151,15 +180,106 @@ bool CShockwaveFlash::Create(const QString& windowName, const QRect& rect, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    m_page->load(QUrl(QString(FlashPageOrigin) + "/player.html"));
+    m_hiddenFrames = new QTimer(this);
+    m_hiddenFrames->setInterval(HiddenFrameIntervalMs);
+    connect(m_hiddenFrames, &QTimer::timeout, this, [this] {
+        // The warm-up movie of a player started ahead needs no frames.
+        if (m_pageReady && !m_movieAddress.isEmpty()) {
+            m_page->runJavaScript("flashHost.tickHidden();");
+        }
+    });
+    UpdateShown();
+    m_pageUrl = QUrl(QString(FlashPageOrigin) + "/player.html");
+    auto* files = new PlayerFileServer(playerFolder, this);
+    if (files->Listen()) {
+        m_pageUrl.setFragment(files->BaseAddress());
+    }
+    m_page->load(m_pageUrl);
     return true;
+}
+
+bool CShockwaveFlash::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+            UpdateShown();
+            break;
+        case QEvent::ParentChange:
+            // Minimising reaches only the window itself.
+            window()->installEventFilter(this);
+            UpdateShown();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+bool CShockwaveFlash::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::WindowStateChange) {
+        UpdateShown();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CShockwaveFlash::UpdateShown() {
+    const bool shown = isVisible() && !window()->isMinimized();
+    if (m_page == nullptr || shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
+    m_page->setVisible(shown);
+    SendShown();
+}
+
+void CShockwaveFlash::SendShown() {
+    if (m_shown) {
+        m_hiddenFrames->stop();
+    } else {
+        m_hiddenFrames->start();
+    }
+    if (m_pageReady) {
+        m_page->runJavaScript(m_shown ? "flashHost.setShown(true);" : "flashHost.setShown(false);");
+    }
 }
 
 void CShockwaveFlash::OnPageReady() {
     m_pageReady = true;
+    SendShown();
     for (const QString& script : std::exchange(m_waitingScripts, {})) {
         m_page->runJavaScript(script);
     }
+}
+
+void CShockwaveFlash::OnProcessEnded(int status) {
+    m_pageReady = false;
+    m_playerReady = false;
+    m_waitingScripts.clear();
+    if (!m_restarts.TryRestart()) {
+        hoplib::Log(hoplib::LogLevelError, L"Flash player process ended (%ls), not restarting",
+                    ProcessEndText(status));
+        emit PlayerLost();
+        return;
+    }
+    hoplib::Log(hoplib::LogLevelError, L"Flash player process ended (%ls), restarting",
+                ProcessEndText(status));
+    // Loading the page again starts a process for it; the movie's bytes are still published.
+    // A movie handed over while the new page still starts would go to its warm-up movie.
+    m_restarting = true;
+    m_page->load(m_pageUrl);
+}
+
+void CShockwaveFlash::OnPlayerReady() {
+    m_playerReady = true;
+    if (!std::exchange(m_restarting, false) || m_movieAddress.isEmpty()) {
+        emit PlayerReady();
+        return;
+    }
+    LoadPublishedMovie();
+    if (!m_playing) {
+        RunScript("flashHost.pause();");
+    }
+    emit PlayerRestarted();
 }
 
 void CShockwaveFlash::RunScript(const QString& script) {
@@ -234,9 +354,13 @@ void CShockwaveFlash::LoadMovie(QByteArray movie) {
     if (m_scheme == nullptr) {
         return;
     }
-    const QString address = m_scheme->PublishMovie(std::move(movie));
-    RunScript(QString("flashHost.load(%1, %2);").arg(ScriptText(address), SocketProxies()));
+    m_movieAddress = m_scheme->PublishMovie(std::move(movie));
+    LoadPublishedMovie();
     m_playing = true;
+}
+
+void CShockwaveFlash::LoadPublishedMovie() {
+    RunScript(QString("flashHost.load(%1, %2);").arg(ScriptText(m_movieAddress), SocketProxies()));
 }
 
 void CShockwaveFlash::Play() {

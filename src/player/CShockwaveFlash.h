@@ -4,17 +4,21 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ini/SocketTargets.h"
+#include "player/PlayerRestartLimit.h"
 
 class QWebEngineProfile;
 class QWebEnginePage;
 class QWebEngineView;
 class QWebChannel;
+class QTimer;
 
 namespace game {
 
@@ -25,11 +29,14 @@ class SocketRelay;
 
 // The Flash player control: a movie player in a web view of its own (an off-the-record profile
 // that no other page shares). Create it early: the player starts while the window is being built,
-// and a movie handed over later plays at once.
+// and a movie handed over later plays at once. When the page's process ends, the page starts
+// again with the same movie (a few times only, see PlayerRestartLimit).
 class CShockwaveFlash : public QWidget {
     Q_OBJECT
 public:
     CShockwaveFlash();
+    // nowMs: the clock the restart limit counts on.
+    explicit CShockwaveFlash(std::function<int64_t()> nowMs);
     ~CShockwaveFlash() override;
 
     // Creates the player inside parent at rect; false when the player files are missing.
@@ -72,18 +79,40 @@ signals:
     void PlayerReady();
     // The movie has run its first frame.
     void MovieStarted();
+    // The page's process ended and a new page plays the same movie again (without a movie, the
+    // new page emits PlayerReady instead); the movie's state and the calls it had received are
+    // gone.
+    void PlayerRestarted();
+    // The page's process ended once too often; the player stays dead.
+    void PlayerLost();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // On the screen: visible in a window that is not minimised.
+    void UpdateShown();
+    void SendShown();
     bool StartRelay();
     void RunScript(const QString& script);
     void OnPageReady();
+    void OnProcessEnded(int status);
+    void OnPlayerReady();
+    void LoadPublishedMovie();
     QString SocketProxies() const;
 
     int m_childId = 0;
     bool m_pageReady = false;
     bool m_playerReady = false;
     bool m_playing = false;
+    bool m_restarting = false;
+    bool m_shown = true;
+    QTimer* m_hiddenFrames = nullptr;
     QStringList m_waitingScripts;
+    QUrl m_pageUrl;
+    QString m_movieAddress;
+    PlayerRestartLimit m_restarts;
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
     QWebEngineView* m_view = nullptr;

@@ -18,6 +18,7 @@
 #include "testing/FakeKeyboard.h"
 #include "testing/FakePointer.h"
 #include "testing/NotificationArea.h"
+#include "testing/PageProcesses.h"
 #include "testing/XScreen.h"
 
 namespace {
@@ -378,6 +379,41 @@ TEST_F(GameWindowTest, WithoutItsLogoTheGamePlaysInAnUnarrangedWindowWithoutPara
     EXPECT_NE(ReadFile(Err()).find("读取图片失败"), std::string::npos) << ReadFile(Err());
     SaveShot("game-without-logo");
     client->Kill();
+}
+
+// Ends every page process of the client; false when it has none.
+bool KillPageProcesses(pid_t client) {
+    const std::vector<pid_t> pages = testsupport::PageProcessesOf(client);
+    for (const pid_t page : pages) {
+        kill(page, SIGKILL);
+    }
+    return !pages.empty();
+}
+
+TEST_F(GameWindowTest, ThePlayerStartsAgainAfterItsPageProcessDiesAndGivesUpAtTheFourthTime) {
+    constexpr char Params[] = "-params connectPort=";
+    constexpr char Restarting[] = "Flash player process ended (killed), restarting";
+    auto client = Start();
+    ASSERT_TRUE(WaitForText(Log(), Params, 120000)) << ReadFile(Log());
+    for (int restart = 1; restart <= 3; ++restart) {
+        ASSERT_TRUE(KillPageProcesses(client->Pid())) << restart;
+        EXPECT_TRUE(WaitForCount(Log(), Restarting, restart, 60000)) << restart << ReadFile(Log());
+        // The movie plays again and receives its parameters once more.
+        ASSERT_TRUE(WaitForCount(Log(), Params, restart + 1, 120000)) << restart << ReadFile(Log());
+        if (restart == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            SaveShot("game-after-player-restart");
+        }
+    }
+    EXPECT_EQ(MessageLines(ReadFile(Err())), "");
+
+    ASSERT_TRUE(KillPageProcesses(client->Pid()));
+    EXPECT_TRUE(WaitForText(Err(), "\t游戏播放器异常退出，请重新启动游戏。\n", 60000))
+        << ReadFile(Err());
+    EXPECT_EQ(client->Wait(30000), 0) << ReadFile(Log());
+    const std::string log = ReadFile(Log());
+    EXPECT_EQ(CountOf(log, Restarting), 3) << log;
+    EXPECT_EQ(CountOf(log, "start pid "), 1) << log;
 }
 
 // A desktop with a notification area holds the icon.

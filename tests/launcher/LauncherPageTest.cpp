@@ -6,11 +6,8 @@
 #include <QPoint>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +16,7 @@
 
 #include "ClientSandbox.h"
 #include "testing/FakePointer.h"
+#include "testing/PageProcesses.h"
 #include "testing/StaticSiteServer.h"
 
 namespace {
@@ -54,47 +52,6 @@ bool WaitForGet(testsupport::StaticSiteServer& site, const std::string& path,
         }
     }
     return false;
-}
-
-pid_t ParentOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The field after the command name, which ends at the last ')'.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    std::istringstream rest(text.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    return parent;
-}
-
-bool IsDescendantOf(pid_t pid, pid_t ancestor) {
-    for (pid_t at = pid; at > 1; at = ParentOf(at)) {
-        if (at == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The web engine's page processes that the client started.
-std::vector<pid_t> RendererProcessesOf(pid_t client) {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const pid_t pid = std::atoi(name.c_str());
-        std::string command = ReadFile(entry.path() / "cmdline");
-        if (command.find("--type=renderer") != std::string::npos && IsDescendantOf(pid, client)) {
-            found.push_back(pid);
-        }
-    }
-    return found;
 }
 
 class LauncherPageTest : public ::testing::Test {
@@ -186,7 +143,7 @@ TEST_F(LauncherPageTest, KillingThePageProcessLoadsThePageAgain) {
     Pack("/login.html", "page_crash");
     Start();
     ASSERT_TRUE(WaitForGet(m_site, "/echo/loaded")) << Log();
-    const std::vector<pid_t> renderers = RendererProcessesOf(m_client->Pid());
+    const std::vector<pid_t> renderers = testsupport::PageProcessesOf(m_client->Pid());
     ASSERT_FALSE(renderers.empty());
     for (pid_t renderer : renderers) {
         kill(renderer, SIGKILL);

@@ -69,12 +69,25 @@ const movieHttp = (() => {
 })();
 
 const flashHost = (() => {
+    // The control serves the player's code on a loopback address named after "#" in this page's
+    // address; loaded from there, the page's network stack compiles the WebAssembly while it
+    // arrives. Without it the code comes from this page's scheme.
+    const playerFiles = /^#http:\/\/127\.0\.0\.1:[0-9]+\/[0-9a-f]+\/$/.test(location.hash)
+        ? location.hash.slice(1) : "";
+    if (playerFiles) {
+        // Read once, when the player script loads.
+        window.RufflePlayer = { config: { publicPath: playerFiles } };
+    }
+
     // The page's fetch cannot load this page's own scheme; the player fetches its code and the
     // movie with it, so such requests go through XMLHttpRequest.
     const realFetch = window.fetch.bind(window);
     window.fetch = (input, init) => {
         const address = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
         const url = new URL(address, document.baseURI);
+        if (playerFiles && url.href.startsWith(playerFiles)) {
+            return realFetch(input, init);
+        }
         if (url.protocol === "http:" || url.protocol === "https:") {
             return movieHttp.fetch(input, init);
         }
@@ -93,6 +106,52 @@ const flashHost = (() => {
             request.onerror = () => reject(new TypeError("cannot load " + url.href));
             request.send();
         });
+    };
+
+    // While the control is not on the screen (hidden, minimised, not yet shown) the engine gives
+    // the page no animation frames, or frames nobody sees. The player then gets its frames from
+    // tickHidden, which the control calls a few times a second: the movie keeps running (its
+    // sockets and timers with it) and the page draws nothing on the screen.
+    const realRequestFrame = window.requestAnimationFrame.bind(window);
+    const realCancelFrame = window.cancelAnimationFrame.bind(window);
+    const frameWaiters = new Map();
+    let nextFrameId = 1;
+    let shown = true;
+    function runFrame(id, time) {
+        const waiter = frameWaiters.get(id);
+        if (!waiter) return;
+        frameWaiters.delete(id);
+        if (waiter.real) realCancelFrame(waiter.real);
+        waiter.callback(time);
+    }
+    function requestRealFrame(id) {
+        return realRequestFrame((time) => runFrame(id, time));
+    }
+    window.requestAnimationFrame = (callback) => {
+        const id = nextFrameId++;
+        frameWaiters.set(id, { callback, real: shown ? requestRealFrame(id) : 0 });
+        return id;
+    };
+    window.cancelAnimationFrame = (id) => {
+        const waiter = frameWaiters.get(id);
+        if (waiter && waiter.real) realCancelFrame(waiter.real);
+        frameWaiters.delete(id);
+    };
+
+    // Flash movies have no gamepads. The player asks for them at every frame, and the first
+    // question makes the engine poll the input devices sixty times a second for good.
+    Object.defineProperty(navigator, "getGamepads", { value: () => [] });
+
+    // The warm-up movie gets no sound: an audio context renders silence for as long as it lives,
+    // which costs a player waiting behind the launcher more than anything else it does. The
+    // player takes a refused context as a movie without sound.
+    let soundAllowed = false;
+    const RealAudioContext = window.AudioContext;
+    window.AudioContext = class extends RealAudioContext {
+        constructor(...args) {
+            if (!soundAllowed) throw new DOMException("no sound before the game movie", "NotAllowedError");
+            super(...args);
+        }
     };
 
     let host = null;
@@ -261,6 +320,7 @@ const flashHost = (() => {
                 .catch((error) => toHost("playerFailed", String(error)));
         },
         load(url, socketProxy) {
+            soundAllowed = true;
             movieSerial += 1;
             firstFrameRun = false;
             loading = loading.then(() => player.ruffle().load(playerOptions({ url, socketProxy })))
@@ -272,6 +332,23 @@ const flashHost = (() => {
             if (held.length >= HeldCallLimit) held.shift();
             held.push({ name: call.name, args: call.args, since: performance.now() });
             deliverHeld();
+        },
+        setShown(value) {
+            shown = value;
+            for (const [id, waiter] of frameWaiters) {
+                if (shown && !waiter.real) {
+                    waiter.real = requestRealFrame(id);
+                } else if (!shown && waiter.real) {
+                    realCancelFrame(waiter.real);
+                    waiter.real = 0;
+                }
+            }
+        },
+        tickHidden() {
+            const now = performance.now();
+            for (const id of Array.from(frameWaiters.keys())) {
+                runFrame(id, now);
+            }
         },
         play() { player.ruffle().resume(); },
         pause() { player.ruffle().suspend(); },
