@@ -209,14 +209,17 @@ void HttpTestServer::AcceptLoop() {
         const int connection = m_listener.Accept();
         if (connection >= 0) {
             std::lock_guard hold(m_lock);
-            m_connections.emplace_back(&HttpTestServer::Serve, this, connection);
+            m_connections.emplace_back(&HttpTestServer::Serve, this, connection,
+                                       std::chrono::steady_clock::now());
         }
     }
 }
 
-void HttpTestServer::Serve(int connection) {
+void HttpTestServer::Serve(int connection, std::chrono::steady_clock::time_point connected) {
     std::string received;
     HttpRequest request;
+    // The first request began to arrive with its connection, before this thread ran.
+    request.arrived = connected;
     while (ReadRequest(connection, received, request)) {
         {
             std::unique_lock hold(m_lock);
@@ -229,6 +232,7 @@ void HttpTestServer::Serve(int connection) {
         if (reply.Closing()) {
             break;
         }
+        request = HttpRequest();
     }
     ::close(connection);
 }
@@ -241,6 +245,9 @@ bool HttpTestServer::ReadRequest(int connection, std::string& received, HttpRequ
         if (!WaitReadable(connection)) {
             return false;
         }
+        if (received.empty() && request.arrived == std::chrono::steady_clock::time_point()) {
+            request.arrived = std::chrono::steady_clock::now();
+        }
         const ssize_t got = ::recv(connection, chunk, sizeof chunk, 0);
         if (got <= 0) {
             return false;
@@ -248,7 +255,9 @@ bool HttpTestServer::ReadRequest(int connection, std::string& received, HttpRequ
         received.append(chunk, static_cast<size_t>(got));
         headEnd = received.find(HeadEnd);
     }
-    request.arrived = std::chrono::steady_clock::now();
+    if (request.arrived == std::chrono::steady_clock::time_point()) {
+        request.arrived = std::chrono::steady_clock::now();
+    }
     request.head = received.substr(0, headEnd);
     const size_t bodyBytes = ContentLength(request.head);
     request.body = received.substr(headEnd + 4, bodyBytes);

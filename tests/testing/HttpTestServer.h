@@ -23,6 +23,7 @@ struct HttpRequest {
     // The request line and the header lines, without the empty line that ends them.
     std::string head;
     std::string body;
+    // When its first bytes came (for a connection's first request: when it was accepted).
     std::chrono::steady_clock::time_point arrived;
 
     // The target without its query.
@@ -90,7 +91,7 @@ public:
 
 private:
     void AcceptLoop();
-    void Serve(int connection);
+    void Serve(int connection, std::chrono::steady_clock::time_point connected);
     // False when the peer went away or the server stopped before a whole request came.
     bool ReadRequest(int connection, std::string& received, HttpRequest& request);
     bool WaitReadable(int socket);
