@@ -127,6 +127,9 @@ void MovieHttpLoads::Answer(int id, Load& load) {
         return;
     }
     HttpLoadPipe& pipe = *load.pipe;
+    // Seen before the body is read: every byte of an ended load is in the pipe by then, while a
+    // load that ends during the read leaves its last bytes for the notice its end posts.
+    const bool ended = pipe.Ended();
     const std::optional<HttpLoadHead> head = pipe.Head();
     if (head) {
         // The web engine of this Qt never completes a reply from a device whose end comes later,
@@ -135,7 +138,7 @@ void MovieHttpLoads::Answer(int id, Load& load) {
         load.body.resize(had + static_cast<qsizetype>(pipe.Buffered()));
         pipe.Read(load.body.data() + had, static_cast<size_t>(load.body.size() - had));
     }
-    if (!pipe.Ended()) {
+    if (!ended) {
         return;
     }
     const std::string error = pipe.Error();
