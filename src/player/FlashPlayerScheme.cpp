@@ -77,7 +77,7 @@ void FlashSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     }
     QByteArray bytes;
     bool found = false;
-    if (path == "/player.html" || path == "/host.js") {
+    if (path == "/player.html" || path == "/stage-drawing.js" || path == "/host.js") {
         found = ReadFile(":/launcher-flash" + path, bytes);
     } else if (path == "/qwebchannel.js") {
         found = ReadFile(":/qtwebchannel/qwebchannel.js", bytes);

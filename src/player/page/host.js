@@ -111,7 +111,10 @@ const flashHost = (() => {
     // While the control is not on the screen (hidden, minimised, not yet shown) the engine gives
     // the page no animation frames, or frames nobody sees. The player then gets its frames from
     // tickHidden, which the control calls a few times a second: the movie keeps running (its
-    // sockets and timers with it) and the page draws nothing on the screen.
+    // sockets and timers with it) and the page draws nothing on the screen. The player must not
+    // see the page hidden: it would then run every frame of the movie from a timer of its own.
+    Object.defineProperty(document, "hidden", { get: () => false });
+    window.addEventListener("visibilitychange", (event) => event.stopImmediatePropagation(), true);
     const realRequestFrame = window.requestAnimationFrame.bind(window);
     const realCancelFrame = window.cancelAnimationFrame.bind(window);
     const frameWaiters = new Map();
@@ -122,7 +125,7 @@ const flashHost = (() => {
         if (!waiter) return;
         frameWaiters.delete(id);
         if (waiter.real) realCancelFrame(waiter.real);
-        waiter.callback(time);
+        stageDrawing.frame(() => waiter.callback(time));
     }
     function requestRealFrame(id) {
         return realRequestFrame((time) => runFrame(id, time));
@@ -144,13 +147,15 @@ const flashHost = (() => {
 
     // The warm-up movie gets no sound: an audio context renders silence for as long as it lives,
     // which costs a player waiting behind the launcher more than anything else it does. The
-    // player takes a refused context as a movie without sound.
+    // player takes a refused context as a movie without sound. The game's context asks for the
+    // engine's playback latency (tens of milliseconds, as a Flash player had): its output then
+    // wakes far less often than at the default, interactive latency.
     let soundAllowed = false;
     const RealAudioContext = window.AudioContext;
     window.AudioContext = class extends RealAudioContext {
         constructor(...args) {
             if (!soundAllowed) throw new DOMException("no sound before the game movie", "NotAllowedError");
-            super(...args);
+            super(Object.assign({ latencyHint: "playback" }, args[0]));
         }
     };
 
