@@ -126,6 +126,7 @@ const flashHost = (() => {
         frameWaiters.delete(id);
         if (waiter.real) realCancelFrame(waiter.real);
         stageDrawing.frame(() => waiter.callback(time));
+        if (held.length > 0) deliverHeld();
     }
     function requestRealFrame(id) {
         return realRequestFrame((time) => runFrame(id, time));
@@ -250,12 +251,16 @@ const flashHost = (() => {
     }
 
     // Calls into the movie wait until its first frame has run (it registers its functions there),
-    // then go out in order. A call of a function the movie never registered is dropped.
+    // then go out in order. A busy player may run that frame a few ticks later than expected, so
+    // for a while after it a call waits for its function to appear; after that, a call of a
+    // function the movie never registered is dropped.
     const HeldCallLimit = 64;
     const HeldCallLifetimeMs = 10000;
+    const RegistrationGraceMs = 2000;
     let player = null;
     let movieSerial = 0;
     let firstFrameRun = false;
+    let firstFrameAt = 0;
     let held = [];
     let loading = Promise.resolve();
 
@@ -263,8 +268,12 @@ const flashHost = (() => {
         while (held.length > 0) {
             const call = held[0];
             if (firstFrameRun) {
+                const registered = typeof player[call.name] === "function";
+                if (!registered && performance.now() - firstFrameAt < RegistrationGraceMs) {
+                    return;
+                }
                 held.shift();
-                if (typeof player[call.name] === "function") {
+                if (registered) {
                     try {
                         player[call.name](...call.args);
                     } catch (error) {
@@ -284,6 +293,7 @@ const flashHost = (() => {
         requestAnimationFrame(() => requestAnimationFrame(() => {
             if (serial === 0 || serial !== movieSerial) return;
             firstFrameRun = true;
+            firstFrameAt = performance.now();
             deliverHeld();
             toHost("movieStarted");
         }));

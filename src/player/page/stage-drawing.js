@@ -26,7 +26,6 @@ const stageDrawing = (() => {
     const realSetters = new Map();
     let frame = null;          // this frame's drawing so far: [context, name, args, isSet]
     let lastFrame = null;      // the drawing last carried out in a frame; null: unknown
-    let lastSizes = new Map(); // context -> its canvas size when lastFrame was carried out
     let sourcesChanged = false; // a path, gradient or pattern changed since the last frame
     let lastDrawnAt = 0;
     let drawn = 0;
@@ -34,10 +33,6 @@ const stageDrawing = (() => {
 
     function onStage(context) {
         return canvasOf.call(context).isConnected;
-    }
-    function sizeOf(context) {
-        const canvas = canvasOf.call(context);
-        return canvas.width + "x" + canvas.height;
     }
     function isSteady(value) {
         return typeof value !== "object" || value === null ||
@@ -62,9 +57,6 @@ const stageDrawing = (() => {
                       : args.length !== lastArgs.length || args.some((arg, at) => arg !== lastArgs[at])) {
                 return false;
             }
-        }
-        for (const [context, size] of lastSizes) {
-            if (sizeOf(context) !== size) return false;
         }
         return true;
     }
@@ -92,7 +84,7 @@ const stageDrawing = (() => {
                 }
                 if (frame === null || reads || !args.every(isSteady)) {
                     release();
-                    lastFrame = null;
+                    if (!reads) lastFrame = null;
                     return real.apply(this, args);
                 }
                 frame.push([this, name, args, false]);
@@ -143,6 +135,22 @@ const stageDrawing = (() => {
     reportChanges(CanvasGradient.prototype, ["addColorStop"]);
     reportChanges(CanvasPattern.prototype, ["setTransform"]);
 
+    // Setting a canvas's size clears it, even to the size it has.
+    for (const name of ["width", "height"]) {
+        const descriptor = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, name);
+        Object.defineProperty(HTMLCanvasElement.prototype, name, {
+            configurable: true,
+            enumerable: descriptor.enumerable,
+            get: descriptor.get,
+            set(value) {
+                if (this.isConnected) {
+                    release();
+                    lastFrame = null;
+                }
+                descriptor.set.call(this, value);
+            },
+        });
+    }
     window.addEventListener("visibilitychange", () => {
         lastFrame = null;
     }, true);
@@ -166,7 +174,6 @@ const stageDrawing = (() => {
                         drawn += 1;
                         lastDrawnAt = now;
                         lastFrame = list;
-                        lastSizes = new Map(list.map(([context]) => [context, sizeOf(context)]));
                     }
                     sourcesChanged = false;
                 }
