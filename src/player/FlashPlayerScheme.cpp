@@ -1,6 +1,7 @@
 #include "player/FlashPlayerScheme.h"
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QWebEngineUrlRequestJob>
@@ -52,6 +53,11 @@ void PrepareFlashPlayer() {
                     QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The player's WebAssembly compiles each function when it first runs: a movie uses a part
+    // of the player, and the compiled code of the rest would only take memory.
+    QByteArray engineFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    engineFlags.append(" --js-flags=--wasm-lazy-compilation");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineFlags.trimmed());
 }
 
 FlashSchemeHandler::FlashSchemeHandler(QString playerDir, QObject* parent)
