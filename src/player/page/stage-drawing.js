@@ -38,12 +38,17 @@ const stageDrawing = (() => {
         return typeof value !== "object" || value === null ||
             steadyKinds.some((kind) => value instanceof kind);
     }
+    // A held call that fails draws nothing, as it would have at once; the rest still draws.
     function carryOut(list) {
         for (const [context, name, args, isSet] of list) {
-            if (isSet) {
-                realSetters.get(name).call(context, args);
-            } else {
-                realMethods.get(name).apply(context, args);
+            try {
+                if (isSet) {
+                    realSetters.get(name).call(context, args);
+                } else {
+                    realMethods.get(name).apply(context, args);
+                }
+            } catch (error) {
+                console.warn("stage drawing failed: " + name, error);
             }
         }
     }
