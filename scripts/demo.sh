@@ -28,6 +28,7 @@ if [[ $headless == 1 && ${DEMO_SELF_UPDATE:-0} == 1 ]]; then
 fi
 
 bash scripts/install-deps.sh
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target Launcher launcher-pack launcher-content \
     demo_game_movie

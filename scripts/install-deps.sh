@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config git ca-certificates clang-format ccache
+    build-essential cmake ninja-build pkg-config git ca-certificates clang-format ccache
     clang libclang-rt-dev
     zlib1g-dev libssl-dev libcurl4-openssl-dev libtinyxml-dev libsimpleini-dev libzip-dev
     qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-websockets-dev libgl-dev

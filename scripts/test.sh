@@ -63,6 +63,10 @@ run_tests() {
 
 stage "install packages" bash scripts/install-deps.sh
 
+# Ninja schedules each source file as soon as what it needs is there; make keeps one target's
+# files waiting for the libraries it links to, and a core idles.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
+
 # No shared display: each window test starts an Xvfb of its own (tests/testing/own_display.py),
 # the rest render offscreen, and the end-to-end tests make their own displays.
 unset DISPLAY
