@@ -350,6 +350,7 @@ const flashHost = (() => {
         },
         setShown(value) {
             shown = value;
+            stageDrawing.forget();
             for (const [id, waiter] of frameWaiters) {
                 if (shown && !waiter.real) {
                     waiter.real = requestRealFrame(id);

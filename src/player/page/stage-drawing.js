@@ -156,10 +156,6 @@ const stageDrawing = (() => {
             },
         });
     }
-    window.addEventListener("visibilitychange", () => {
-        lastFrame = null;
-    }, true);
-
     return {
         // Runs one frame of the player, holding its stage drawing until the frame ends.
         frame(run) {
@@ -183,6 +179,10 @@ const stageDrawing = (() => {
                     sourcesChanged = false;
                 }
             }
+        },
+        // The next frame draws even if unchanged: the engine may have dropped the stage's content.
+        forget() {
+            lastFrame = null;
         },
         // Frames whose stage drawing was carried out, and frames that drew what was there already.
         counts() {
